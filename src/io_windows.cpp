@@ -1,0 +1,44 @@
+#include "io.hpp"
+
+#include <cerrno>
+#include <climits>
+
+#include <io.h>
+
+// The standard descriptors of a console program start in text mode: _write
+// turns each line feed into a carriage return and a line feed, and _read
+// turns each carriage return and line feed back into a line feed.
+
+namespace {
+// _read and _write take an unsigned int count.
+constexpr std::size_t chunk_max = INT_MAX;
+} // namespace
+
+long io_read(int fd, void* buf, std::size_t size) noexcept {
+    unsigned n = static_cast<unsigned>(size < chunk_max ? size : chunk_max);
+    for (;;) {
+        int got = ::_read(fd, buf, n);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+bool io_write(int fd, const void* buf, std::size_t size) noexcept {
+    const char* p = static_cast<const char*>(buf);
+    while (size > 0) {
+        unsigned n = static_cast<unsigned>(size < chunk_max ? size : chunk_max);
+        int put = ::_write(fd, p, n);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        // In text mode _write reports the bytes taken from p, not the bytes
+        // written with the added carriage returns.
+        p += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool io_is_terminal(int fd) noexcept { return ::_isatty(fd) != 0; }

@@ -1,0 +1,40 @@
+#include "output.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include "io.hpp"
+
+bool drain(output& out) noexcept {
+    if (out.err != 0)
+        return false;
+    if (out.size == 0)
+        return true;
+    if (!io_write(out.fd, out.buf, out.size)) {
+        out.err = errno != 0 ? errno : EIO;
+        return false;
+    }
+    out.size = 0;
+    return true;
+}
+
+char* room(output& out, std::size_t n) noexcept {
+    if (out.err != 0)
+        return nullptr;
+    if (sizeof out.buf - out.size < n && !drain(out))
+        return nullptr;
+    return out.buf + out.size;
+}
+
+bool put(output& out, std::string_view text) noexcept {
+    while (!text.empty()) {
+        std::size_t n = text.size() < sizeof out.buf ? text.size() : sizeof out.buf;
+        char* p = room(out, n);
+        if (p == nullptr)
+            return false;
+        std::memcpy(p, text.data(), n);
+        commit(out, p + n);
+        text.remove_prefix(n);
+    }
+    return out.err == 0;
+}

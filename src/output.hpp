@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// A buffer in front of an output descriptor. Text is gathered here and
+// written out when the buffer fills, before every wait for input (see
+// input.hpp) and at the end. The first failed write is kept in err and every
+// later call fails at once, so a failure is reported once.
+struct output {
+    int fd;
+    int err = 0;          // errno of the first failed write, 0 while none failed
+    std::size_t size = 0; // bytes held in buf
+    char buf[1 << 16];
+};
+
+// room returns a place for at least n bytes (n <= sizeof buf), writing out
+// what is held if there is not enough; nullptr if that write failed. The
+// caller fills some of it and hands the end of what it wrote to commit.
+char* room(output& out, std::size_t n) noexcept;
+inline void commit(output& out, char* end) noexcept {
+    out.size = static_cast<std::size_t>(end - out.buf);
+}
+
+// put appends text; false if a write failed.
+bool put(output& out, std::string_view text) noexcept;
+
+// drain writes out everything held; false if a write failed.
+bool drain(output& out) noexcept;
