@@ -16,7 +16,7 @@ struct input {
     std::size_t end = 0;
     bool eof = false; // the descriptor reported end of input
     int err = 0;      // errno of a failed read
-    unsigned char buf[1 << 16];
+    unsigned char buf[1 << 16]{};
 };
 
 // more is called when every byte held has been consumed (pos == end). It

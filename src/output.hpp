@@ -11,7 +11,7 @@ struct output {
     int fd;
     int err = 0;          // errno of the first failed write, 0 while none failed
     std::size_t size = 0; // bytes held in buf
-    char buf[1 << 16];
+    char buf[1 << 16]{};
 };
 
 // room returns a place for at least n bytes (n <= sizeof buf), writing out

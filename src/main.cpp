@@ -1,0 +1,104 @@
+// ctof: reads temperatures in degrees Celsius from standard input and writes
+// each in degrees Fahrenheit, with a prompt before every reading.
+//
+// It ends at the end of its input: exit status 0 if every word was
+// converted, 1 if any was rejected (not a number, or out of range; each is
+// told on standard error and the work goes on), 2 at once if reading or
+// writing failed.
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "fahrenheit.hpp"
+#include "format_fixed6.hpp"
+#include "input.hpp"
+#include "io.hpp"
+#include "message.hpp"
+#include "output.hpp"
+#include "reader.hpp"
+
+namespace {
+
+constexpr std::string_view prompt = "\nType temperature in degrees centrigrade:";
+constexpr std::string_view result = "The temperature in degrees fahrenheit is ";
+
+constexpr int stdin_fd = 0;
+constexpr int stdout_fd = 1;
+constexpr int stderr_fd = 2;
+
+// Both buffers live for the whole run; they are too large for the stack.
+output out{stdout_fd};
+input in{stdin_fd, &out};
+
+// Standard output is written out first, so that where both streams reach
+// one place the message stands after the prompt it answers.
+void tell(std::uint64_t line, std::string_view why, const shown_text& text) {
+    char line_text[message_max];
+    char* end = rejection_message(line_text, line, why, text);
+    drain(out);
+    io_write(stderr_fd, line_text, static_cast<std::size_t>(end - line_text));
+}
+
+// A failed read or write ends the program: nothing after it could be trusted
+// to reach its reader.
+int fail(std::string_view what, int err) {
+    char line_text[128];
+    std::string_view why = std::strerror(err);
+    if (why.size() > 80)
+        why = why.substr(0, 80);
+    char* p = line_text;
+    for (std::string_view s : {std::string_view("ctof: "), what, std::string_view(": "), why,
+                               std::string_view("\n")}) {
+        std::memcpy(p, s.data(), s.size());
+        p += s.size();
+    }
+    io_write(stderr_fd, line_text, static_cast<std::size_t>(p - line_text));
+    return 2;
+}
+
+bool write_result(float ftemp) {
+    char* p = room(out, result.size() + fixed6_max);
+    if (p == nullptr)
+        return false;
+    std::memcpy(p, result.data(), result.size());
+    commit(out, format_fixed6(p + result.size(), ftemp));
+    return true;
+}
+
+} // namespace
+
+int main() {
+    reader rd{&in};
+    int status = 0;
+    for (;;) {
+        if (!put(out, prompt))
+            break;
+        reading r = read_number(rd);
+        if (r.kind == outcome::end)
+            break;
+        if (r.kind == outcome::number) {
+            float ctemp = r.value;
+            float ftemp = to_fahrenheit(ctemp);
+            if (!std::isinf(ftemp)) {
+                if (!write_result(ftemp))
+                    break;
+                continue;
+            }
+            r.kind = outcome::out_of_range;
+        }
+        tell(r.line, r.kind == outcome::out_of_range ? "out of range" : "not a number", r.text);
+        status = 1;
+    }
+    if (out.err != 0)
+        return fail("write error", out.err);
+    if (in.err != 0)
+        return fail("read error", in.err);
+    // The last prompt ends no line; at a terminal the shell's prompt would
+    // stand on the same line.
+    if (io_is_terminal(stdout_fd))
+        put(out, "\n");
+    if (!drain(out))
+        return fail("write error", out.err);
+    return status;
+}
