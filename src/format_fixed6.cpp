@@ -142,9 +142,12 @@ char *format_fixed6(char *out, float value) noexcept {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     // The sign is written for every negative value, zero and NaN included:
-    // -0.0 and tiny negatives that round to zero print "-0.000000".
-    if (bits >> 31 != 0)
-        *out++ = '-';
+    // -0.0 and tiny negatives that round to zero print "-0.000000". The '-'
+    // is stored in any case and kept only for a set sign bit; otherwise the
+    // first digit or letter overwrites it. (No branch: the sign of a stream
+    // of results is hard to predict.)
+    *out = '-';
+    out += bits >> 31;
     std::uint32_t field = bits >> 23 & 0xff;
     std::uint32_t fraction = bits & 0x7fffff;
     if (field == 0xff) {
