@@ -3,10 +3,9 @@
 //
 // The work is split into blocks of 2^20 patterns handed out to one thread per
 // hardware thread. Runtime of the Release build (GCC 12, x86-64) on two cores,
-// `taskset -c 0,1 build/ci/tests/format_sweep`: 150 s, almost all of it in
+// `taskset -c 0,1 build/ci/tests/format_sweep`: 150 to 160 s, almost all in
 // std::to_chars. (hardware_concurrency counts every online CPU, not the
-// affinity mask, so there it starts more threads than cores; that costs
-// nothing measurable.)
+// affinity mask, so there it starts more threads than cores.)
 
 #include "format_fixed6.hpp"
 
