@@ -1,0 +1,81 @@
+// format_fixed6 against std::to_chars(double, fixed, 6) on the same inputs:
+//
+//  - typical: the Fahrenheit values of Celsius -100.00 .. 100.00 in steps of
+//    0.01, about -148 .. 212, in a shuffled order;
+//  - random: finite floats with uniformly random bit patterns, so half are
+//    below one in magnitude and most of the rest are huge integers.
+//
+// Compare items_per_second of the two functions on the same input set.
+
+#include "format_fixed6.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const std::vector<float> &typical() {
+    static const std::vector<float> in = [] {
+        std::vector<float> v;
+        for (int i = -10000; i <= 10000; ++i)
+            v.push_back(static_cast<float>(i / 100.0 * 9 / 5 + 32));
+        std::shuffle(v.begin(), v.end(), std::mt19937(1));
+        return v;
+    }();
+    return in;
+}
+
+const std::vector<float> &random_finite() {
+    static const std::vector<float> in = [] {
+        std::vector<float> v;
+        std::mt19937 gen(2);
+        while (v.size() < 20000) {
+            float f = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
+            if (std::isfinite(f))
+                v.push_back(f);
+        }
+        return v;
+    }();
+    return in;
+}
+
+char *with_to_chars(char *out, float value) {
+    char *last = out + 400;
+    return std::to_chars(out, last, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
+}
+
+template <char *(*format)(char *, float)>
+void run(benchmark::State &state, const std::vector<float> &(*inputs)()) {
+    const std::vector<float> &in = inputs();
+    char buf[400];
+    for (auto _ : state) {
+        for (float v : in) {
+            char *end = format(buf, v);
+            benchmark::DoNotOptimize(end);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+}
+
+void fixed6(benchmark::State &state, const std::vector<float> &(*inputs)()) {
+    run<format_fixed6>(state, inputs);
+}
+
+void to_chars_double(benchmark::State &state, const std::vector<float> &(*inputs)()) {
+    run<with_to_chars>(state, inputs);
+}
+
+BENCHMARK_CAPTURE(fixed6, typical, typical);
+BENCHMARK_CAPTURE(to_chars_double, typical, typical);
+BENCHMARK_CAPTURE(fixed6, random, random_finite);
+BENCHMARK_CAPTURE(to_chars_double, random, random_finite);
+
+} // namespace
