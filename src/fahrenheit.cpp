@@ -8,8 +8,12 @@
 // format holds 64-bit significands, so c * 9 = 9m * 2^(e - 150) is exact; the
 // quotient by 5 is rounded to 64 bits (a single integer division, no tie is
 // possible); 32 is added and the sum rounded to 64 bits (ties do occur); the
-// 64-bit sum is rounded to 24 bits (ties occur again). Every step below is
-// exact up to the one rounding it names.
+// 64-bit sum is rounded to 24 bits (ties occur again).
+//
+// Two paths compute it. exact follows those steps one by one, each exact up
+// to the one rounding it names; it decides every input. quick places the sum
+// in one 64-bit fixed-point frame with no branch, and decides all but a few
+// inputs far beyond any temperature, which it hands to exact.
 
 namespace {
 
@@ -27,8 +31,8 @@ constexpr std::uint32_t bits_32 = 0x42000000;
 // subnormals included), give 32 exactly: |9c/5| < 2^-23.8, and the 64-bit sum
 // 32 + 9c/5 then lies within 2^-23 of 32, well inside (32 - 2^-20, 32 +
 // 2^-19), the interval that rounds to the float 32 (whose neighbours are
-// 32 - 2^-19 and 32 + 2^-18). From this exponent on, every operand below
-// keeps all its bits in a 128-bit window (see add32).
+// 32 - 2^-19 and 32 + 2^-18). From this exponent on, every operand of add32
+// keeps all its bits in its 128-bit window.
 constexpr std::uint32_t tiny_exp = 127 - 24;
 
 // special returns the result for an input with the all-ones exponent: an
@@ -158,19 +162,110 @@ std::uint32_t round_pack(bool neg, ext s) noexcept {
     return sign + (static_cast<std::uint32_t>(biased - 1) << 23) + static_cast<std::uint32_t>(keep);
 }
 
-} // namespace
-
-float to_fahrenheit(float ctemp) noexcept {
-    auto u = std::bit_cast<std::uint32_t>(ctemp);
+// exact returns the float bits of the rule for any input bits u, by the
+// phases above.
+std::uint32_t exact(std::uint32_t u) noexcept {
     std::uint32_t biased = (u >> 23) & 0xff;
     if (biased == 0xff)
-        return std::bit_cast<float>(special(u));
+        return special(u);
     if (biased < tiny_exp)
-        return std::bit_cast<float>(bits_32);
+        return bits_32;
     bool neg = (u >> 31) != 0;
     std::uint32_t m = (u & 0x007fffff) | 0x00800000;
     ext x = div5(9 * m); // 9m < 2^28: exact
     x.exp += static_cast<int>(biased) - 150;
     ext s = add32(neg, x);
-    return std::bit_cast<float>(round_pack(neg, s));
+    return round_pack(neg, s);
+}
+
+// below returns all ones for x < 0, else 0 (an arithmetic shift: compilers
+// turn it into no branch, which they do not promise for a condition).
+constexpr std::uint64_t below(int x) noexcept {
+    return static_cast<std::uint64_t>(std::int64_t{x} >> 63);
+}
+
+// quick returns the float bits of the rule for input bits u with a biased
+// exponent below 0xff, or 0 (never a result, the sum is never zero) where it
+// cannot decide, which is rare. Branch-free but for that outcome.
+//
+// It works in one 64-bit fixed-point frame per input binade. With
+// t = biased - 130, the frame's unit is 2^g, g = max(t, 0) - 57, so that
+// 32 + |9c/5| < 2^(63 + g): 32 is 2^62 >> max(t, 0) units (exact up to
+// t = 62, below one unit after), and 9c/5 is Y >> max(-t, 0) units with
+// Y = 9m/5 * 2^37. With 9m = 5q + r (r in 0..4) and 2^37 = 5 * 0x666666666
+// + 2, Y = (q << 37) + r * 0x666666666 + 0.4r; the last term is dropped.
+// Tiny inputs (biased < tiny_exp, zeros and subnormals included) take
+// 9c/5 = 0, and get 32 as they must. V is the signed sum of the two.
+//
+// When r = 0 and t <= 62, V is exact (the shift is at most 27 places and the
+// low 37 bits of Y are zero), 9c/5 has at most 25 bits so the quotient was
+// exact, and V < 2^63 units is also the 64-bit sum S: rounding |V| to 24 bits
+// with ties to even is the rule itself.
+//
+// Otherwise V is within 2.6 units of v = 32 + 9c/5 (0.4r, the shift and the
+// lost 32 each lose less than a unit), and S within another 0.5 unit (the
+// quotient and the sum are below 2^(63 + g), so half of their 64-bit units
+// is at most a quarter unit). |V| is normalised by a left shift of n places
+// (n >= 1, as |V| < 2^63), which scales the distance to below 2^(2 + n) of
+// the new units, 2^(3 + n) with the last rounding of S. Of the normalised
+// bits, the top 24 are the significand and the low 40 decide its rounding:
+// when they are farther than that from the midpoint 2^39, S rounds as V does
+// and there is no tie to break. That holds at a binade edge too while the
+// bound is at most 2^38 (the midpoint below a power of two is 2^38 units
+// under it), i.e. for n <= 35; |V| >= 2^34 (see add32: |v| > 2^-22 where
+// 9c/5 comes near -32, and there g = -56), so n <= 29.
+//
+// The undecided cases are few: with r != 0, v is at least a tenth of a unit
+// of the last place away from every midpoint (9c/5 is an odd multiple of a
+// fifth of a power of two and the midpoints are dyadic), so only inputs
+// beyond 2^66 with r = 0, whose 32 falls below the frame, defer.
+std::uint32_t quick(std::uint32_t u) noexcept {
+    int biased = static_cast<int>((u >> 23) & 0xff);
+    std::uint32_t p = 9 * ((u & 0x007fffff) | 0x00800000); // < 2^28
+    std::uint32_t q = p / 5;
+    std::uint32_t r = p - 5 * q;
+    std::uint64_t y = (std::uint64_t{q} << 37) + r * std::uint64_t{0x666666666}; // < 2^62
+    y &= ~below(biased - static_cast<int>(tiny_exp));
+
+    int t = biased - 130;
+    int tp = t & ~static_cast<int>(below(t));                        // max(t, 0)
+    int tn = -t & static_cast<int>(below(t));                        // max(-t, 0)
+    int tcap = tp - ((tp - 63) & ~static_cast<int>(below(tp - 63))); // min(tp, 63)
+    y >>= tn & 63; // tn <= 27 unless tiny, where y = 0
+    std::uint64_t t32 = (std::uint64_t{1} << 62) >> tcap;
+    std::uint64_t exact = (r == 0 ? 1 : 0) & (tp < 63 ? 1 : 0);
+
+    std::uint64_t mask = 0 - std::uint64_t{u >> 31};
+    std::uint64_t v = t32 + ((y ^ mask) - mask);
+    std::uint64_t vneg = v >> 63;
+    std::uint64_t a = (v ^ (0 - vneg)) + vneg;
+    int n = std::countl_zero(a | 1); // a >= 2^34
+    std::uint64_t sig = a << n;
+    std::uint64_t keep = sig >> 40;
+    std::uint64_t rest = sig & 0xffffffffff;
+    std::uint64_t err = std::uint64_t{8} << n;
+    std::uint64_t near = rest - 0x8000000000 + err <= 2 * err ? 1 : 0;
+    if ((near & ~exact) != 0)
+        return 0;
+    keep += (rest + 0x7fffffffff + (keep & 1)) >> 40;
+
+    // keep * 2^(g - n + 40), keep in [2^23, 2^24]: biased exponent
+    // g - n + 190 = tp - n + 133.
+    int fexp = tp - n + 133;
+    auto sign = static_cast<std::uint32_t>(vneg << 31);
+    if (fexp >= 255)
+        return sign | 0x7f800000;
+    return sign + (static_cast<std::uint32_t>(fexp - 1) << 23) + static_cast<std::uint32_t>(keep);
+}
+
+} // namespace
+
+float to_fahrenheit(float ctemp) noexcept {
+    auto u = std::bit_cast<std::uint32_t>(ctemp);
+    std::uint32_t r = 0;
+    if (((u >> 23) & 0xff) != 0xff)
+        r = quick(u);
+    if (r == 0)
+        r = exact(u);
+    return std::bit_cast<float>(r);
 }
