@@ -21,13 +21,19 @@
 
 namespace {
 
-#if LDBL_MANT_DIG == 64
+#if LDBL_MANT_DIG != 64
+
+TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
+    GTEST_SKIP() << "long double is not the x87 extended format here";
+}
+
+#else
+
 // The expression the conversion reproduces, as the x87 unit computes it with
 // its default 64-bit precision control and rounding to nearest.
 float x87_fahrenheit(float c) {
     return static_cast<float>((static_cast<long double>(c) * 9.0L) / 5.0L + 32.0L);
 }
-#endif
 
 struct mismatch {
     std::uint32_t input, got, want;
@@ -51,9 +57,6 @@ void note(tally &t, mismatch m) {
 }
 
 TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
-#if LDBL_MANT_DIG != 64
-    GTEST_SKIP() << "long double is not the x87 extended format here";
-#else
     tally total = sweep_bits<tally>(
         [](tally &t, std::uint32_t in) {
             float c = std::bit_cast<float>(in);
@@ -76,7 +79,8 @@ TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
     EXPECT_EQ(total.mismatches, 0u);
     EXPECT_EQ(total.digest, x87_digest)
         << "the x87 results no longer give the golden digest of conversion_digest.hpp";
-#endif
 }
+
+#endif
 
 } // namespace
