@@ -56,17 +56,32 @@ BENCHMARK(integer_ordinary);
 BENCHMARK(integer_random_bits);
 
 #if LDBL_MANT_DIG == 64
-float x87_fahrenheit(float c) {
+// The x87 expression twice: inlined into the loop, as a caller would write
+// it in place, and behind a call, as to_fahrenheit is (it lives in the
+// library, so its calls are not inlined either).
+inline float x87_fahrenheit(float c) {
     return static_cast<float>((static_cast<long double>(c) * 9.0L) / 5.0L + 32.0L);
 }
-void x87_ordinary(benchmark::State &state) {
+[[gnu::noinline]] float x87_fahrenheit_call(float c) {
+    return x87_fahrenheit(c);
+}
+
+void x87_inline_ordinary(benchmark::State &state) {
     run(state, ordinary_inputs(), x87_fahrenheit);
 }
-void x87_random_bits(benchmark::State &state) {
+void x87_inline_random_bits(benchmark::State &state) {
     run(state, random_bit_inputs(), x87_fahrenheit);
 }
-BENCHMARK(x87_ordinary);
-BENCHMARK(x87_random_bits);
+void x87_call_ordinary(benchmark::State &state) {
+    run(state, ordinary_inputs(), x87_fahrenheit_call);
+}
+void x87_call_random_bits(benchmark::State &state) {
+    run(state, random_bit_inputs(), x87_fahrenheit_call);
+}
+BENCHMARK(x87_inline_ordinary);
+BENCHMARK(x87_inline_random_bits);
+BENCHMARK(x87_call_ordinary);
+BENCHMARK(x87_call_random_bits);
 #endif
 
 } // namespace
