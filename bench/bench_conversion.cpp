@@ -1,0 +1,87 @@
+// Throughput of to_fahrenheit beside the x87 extended-precision expression it
+// reproduces, over the same inputs in one run: ordinary temperatures
+// (-100.00 to 100.00 in steps of 0.01, shuffled) and random bit patterns.
+//   build/ci/bench/bench_conversion --benchmark_repetitions=5
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "fahrenheit.hpp"
+
+namespace {
+
+constexpr std::size_t count = 4096;
+
+std::vector<float> ordinary_inputs() {
+    std::mt19937 gen(1);
+    std::uniform_int_distribution<int> hundredths(-10000, 10000);
+    std::vector<float> v(count);
+    for (float &x : v)
+        x = static_cast<float>(hundredths(gen)) / 100.0f;
+    return v;
+}
+
+std::vector<float> random_bit_inputs() {
+    std::mt19937 gen(2);
+    std::vector<float> v(count);
+    for (float &x : v)
+        x = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
+    return v;
+}
+
+template <class Convert>
+void run(benchmark::State &state, const std::vector<float> &in, Convert convert) {
+    std::vector<float> out(in.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < in.size(); ++i)
+            out[i] = convert(in[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+}
+
+void integer_ordinary(benchmark::State &state) {
+    run(state, ordinary_inputs(), [](float c) { return to_fahrenheit(c); });
+}
+void integer_random_bits(benchmark::State &state) {
+    run(state, random_bit_inputs(), [](float c) { return to_fahrenheit(c); });
+}
+BENCHMARK(integer_ordinary);
+BENCHMARK(integer_random_bits);
+
+#if LDBL_MANT_DIG == 64
+// The x87 expression twice: inlined into the loop, as a caller would write
+// it in place, and behind a call, as to_fahrenheit is (it lives in the
+// library, so its calls are not inlined either).
+inline float x87_fahrenheit(float c) {
+    return static_cast<float>((static_cast<long double>(c) * 9.0L) / 5.0L + 32.0L);
+}
+[[gnu::noinline]] float x87_fahrenheit_call(float c) {
+    return x87_fahrenheit(c);
+}
+
+void x87_inline_ordinary(benchmark::State &state) {
+    run(state, ordinary_inputs(), x87_fahrenheit);
+}
+void x87_inline_random_bits(benchmark::State &state) {
+    run(state, random_bit_inputs(), x87_fahrenheit);
+}
+void x87_call_ordinary(benchmark::State &state) {
+    run(state, ordinary_inputs(), x87_fahrenheit_call);
+}
+void x87_call_random_bits(benchmark::State &state) {
+    run(state, random_bit_inputs(), x87_fahrenheit_call);
+}
+BENCHMARK(x87_inline_ordinary);
+BENCHMARK(x87_inline_random_bits);
+BENCHMARK(x87_call_ordinary);
+BENCHMARK(x87_call_random_bits);
+#endif
+
+} // namespace

@@ -1,0 +1,130 @@
+// to_fahrenheit on chosen inputs, grouped by what they exercise. Every wanted
+// result is the float bit pattern of the x87 extended-precision expression
+// (float)(((long double)c * 9) / 5 + 32) on x86-64 Linux, with its
+// six-decimal print in the comment.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "fahrenheit.hpp"
+
+namespace {
+
+struct conversion_case {
+    std::uint32_t input; // float bits
+    std::uint32_t want;  // float bits
+};
+
+std::string hex(std::uint32_t x) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", x);
+    return buf;
+}
+
+void expect_all(std::initializer_list<conversion_case> cases) {
+    for (conversion_case c : cases) {
+        auto got = std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(c.input)));
+        EXPECT_EQ(got, c.want) << "input " << hex(c.input) << " got " << hex(got) << " want "
+                               << hex(c.want);
+    }
+}
+
+TEST(ConversionCases, OrdinaryTemperatures) {
+    expect_all({
+        {0x00000000, 0x42000000}, // 0 -> 32.000000
+        {0x42c80000, 0x43540000}, // 100 -> 212.000000
+        {0xc2200000, 0xc2200000}, // -40 -> -40.000000
+        {0x42140000, 0x42c53333}, // 37 -> 98.599998 (98.59999847412109375)
+        {0x42126666, 0x42c3c28f}, // 36.6 -> 97.879997
+        {0xc3889333, 0xc3e5d5c2}, // -273.15 -> -459.669983
+        {0x3dcccccd, 0x4200b852}, // 0.1 -> 32.180000
+        {0x41480000, 0x425a0000}, // 12.5 -> 54.500000
+        {0xc18e38bb, 0x39120000}, // -17.7777 -> 0.000139
+    });
+}
+
+// Single-precision arithmetic, c * 9.0f / 5.0f + 32.0f, rounds at every step
+// and gives other bits here.
+TEST(ConversionCases, WhereFloatArithmeticDiffers) {
+    expect_all({
+        {0x3fe66666, 0x420cf5c3}, // 1.8 -> 35.240002 (float arithmetic: 35.239998)
+        {0xc18e38e3, 0x36000000}, // -17.777777 -> 0.000002 (float arithmetic: 0x36800000)
+        {0xc18e38e4, 0xb5cccccd}, // -17.777779 -> -0.000002 (float arithmetic: 0)
+    });
+}
+
+// The sum lands exactly halfway between two floats (9c/5 is exact when the
+// significand of 9c is a multiple of 5): ties go to the even significand,
+// away from zero or towards it.
+TEST(ConversionCases, ExactTiesInTheLastRoundingGoToEven) {
+    expect_all({
+        {0xc2c7dc29, 0xc313dfbe}, // -99.93 -> -147.873993 (towards zero)
+        {0xc2c7947b, 0xc3139f3c}, // -99.79 -> -147.622009 (away from zero)
+        {0xc2c74ccd, 0xc3135eb8}, // -99.65 -> -147.369995 (towards zero)
+        {0xc2c70a3d, 0xc31322d0}, // -99.52 -> -147.135986
+    });
+}
+
+// Found by sweeping all inputs with the same steps in double and in IEEE
+// quadruple arithmetic (tests/find_format_differences.cpp); these are the
+// smallest magnitudes where each differs. With double, 32 is exactly half a
+// unit of 9c/5 near 2^58 and is lost to the tie; the x87 format keeps it.
+// With quad, the sum near 2^68 keeps 32, where the x87 format meets a tie
+// in its 64-bit sum, rounds it to even, and then rounds that to 24 bits: the
+// double rounding is the rule.
+TEST(ConversionCases, WhereDoubleOrQuadArithmeticDiffers) {
+    expect_all({
+        {0x5c0e38ed, 0x5c800009}, // 1.60128149e+17 (double gives 0x5c800008)
+        {0xdc0e38f7, 0xdc800011}, // -1.60128321e+17 (double gives 0xdc800012)
+        {0x618e38ed, 0x62000008}, // 3.27942449e+20 (quad gives 0x62000009)
+        {0xe18e38f7, 0xe2000012}, // -3.27942801e+20 (quad gives 0xe2000011)
+        {0x608e38ed, 0x61000009}, // 8.19856123e+19
+        {0xe08e38ed, 0xe1000008}, // -8.19856123e+19
+    });
+}
+
+// Zeros, subnormals and every magnitude below 2^-24 give exactly 32.
+TEST(ConversionCases, ZerosSubnormalsAndTinyInputsGive32) {
+    expect_all({
+        {0x80000000, 0x42000000}, // -0
+        {0x00000001, 0x42000000}, // smallest subnormal
+        {0x807fffff, 0x42000000}, // largest negative subnormal
+        {0x00800000, 0x42000000}, // smallest normal
+        {0x337fffff, 0x42000000}, // just below 2^-24
+        {0x33800000, 0x42000000}, // 2^-24
+        {0xb3800000, 0x42000000}, // -2^-24
+        {0x33ffffff, 0x42000000}, // just below 2^-23
+    });
+}
+
+TEST(ConversionCases, OverflowThresholdBothSigns) {
+    expect_all({
+        {0x7e800000, 0x7ee66666}, // 2^126 -> 1.53127061e+38
+        {0x7f0e38e3, 0x7f7fffff}, // 1.89045748e+38, largest that stays finite -> FLT_MAX
+        {0x7f0e38e4, 0x7f800000}, // 1.89045768e+38, smallest that overflows -> inf
+        {0xff0e38e3, 0xff7fffff}, // -1.89045748e+38 -> -FLT_MAX
+        {0xff0e38e4, 0xff800000}, // -1.89045768e+38 -> -inf
+        {0x7f7fffff, 0x7f800000}, // FLT_MAX -> inf
+        {0xff7fffff, 0xff800000}, // -FLT_MAX -> -inf
+    });
+}
+
+// Infinities stay; a NaN keeps its sign and payload and is quiet.
+TEST(ConversionCases, InfinitiesAndNaNs) {
+    expect_all({
+        {0x7f800000, 0x7f800000}, // inf
+        {0xff800000, 0xff800000}, // -inf
+        {0x7fc00000, 0x7fc00000}, // quiet NaN
+        {0xffc12345, 0xffc12345}, // negative quiet NaN with payload
+        {0x7f800001, 0x7fc00001}, // signalling NaN, smallest payload
+        {0xff812345, 0xffc12345}, // negative signalling NaN with payload
+        {0x7fbfffff, 0x7fffffff}, // signalling NaN, largest payload
+    });
+}
+
+} // namespace

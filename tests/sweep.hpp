@@ -1,0 +1,38 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// sweep_bits calls visit(acc, bits) once for every 32-bit pattern, from
+// std::thread::hardware_concurrency() threads (at least one) taking chunks of
+// 2^20 patterns in turn. Each thread has its own Acc, default-constructed;
+// merge(total, part) folds them into the returned total, in no fixed order,
+// so merge must not depend on the order.
+template <class Acc, class Visit, class Merge>
+Acc sweep_bits(Visit visit, Merge merge) {
+    constexpr std::uint64_t chunk = std::uint64_t{1} << 20;
+    constexpr std::uint64_t chunks = (std::uint64_t{1} << 32) / chunk;
+    std::atomic<std::uint64_t> next{0};
+    std::mutex lock;
+    Acc total{};
+    auto work = [&] {
+        Acc acc{};
+        for (std::uint64_t c; (c = next.fetch_add(1)) < chunks;) {
+            for (std::uint64_t i = c * chunk; i < (c + 1) * chunk; ++i)
+                visit(acc, static_cast<std::uint32_t>(i));
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        merge(total, acc);
+    };
+    unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < n; ++t)
+        threads.emplace_back(work);
+    for (auto &t : threads)
+        t.join();
+    return total;
+}
