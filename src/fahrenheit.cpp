@@ -1,7 +1,10 @@
 #include "fahrenheit.hpp"
 
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // The rule, read as integer arithmetic. A finite nonzero input is
 // c = (-1)^neg * m * 2^(e - 150) with a 24-bit significand m. The extended
@@ -10,10 +13,11 @@
 // possible); 32 is added and the sum rounded to 64 bits (ties do occur); the
 // 64-bit sum is rounded to 24 bits (ties occur again).
 //
-// Two paths compute it. exact follows those steps one by one, each exact up
-// to the one rounding it names; it decides every input. quick places the sum
-// in one 64-bit fixed-point frame with no branch, and decides all but a few
-// inputs far beyond any temperature, which it hands to exact.
+// Two paths compute it. exact follows those steps one by one in integers,
+// each exact up to the one rounding it names; it decides every input, on
+// every platform. estimate, a binary64 computation with a proven error bound,
+// decides almost every ordinary temperature at a fraction of the cost and
+// hands the rest (ties, and inputs near one) to exact.
 
 namespace {
 
@@ -178,93 +182,55 @@ std::uint32_t exact(std::uint32_t u) noexcept {
     return round_pack(neg, s);
 }
 
-// below returns all ones for x < 0, else 0 (an arithmetic shift: compilers
-// turn it into no branch, which they do not promise for a condition).
-constexpr std::uint64_t below(int x) noexcept {
-    return static_cast<std::uint64_t>(std::int64_t{x} >> 63);
-}
-
-// quick returns the float bits of the rule for input bits u with a biased
-// exponent below 0xff, or 0 (never a result, the sum is never zero) where it
-// cannot decide, which is rare. Branch-free but for that outcome.
+// estimate returns the float bits of the rule for a finite input c, found
+// with binary64 arithmetic, or 0 (never a result: the sum is never zero)
+// where that arithmetic lands too near a rounding boundary of the float
+// format to decide, or beyond the float range.
 //
-// It works in one 64-bit fixed-point frame per input binade. With
-// t = biased - 130, the frame's unit is 2^g, g = max(t, 0) - 57, so that
-// 32 + |9c/5| < 2^(63 + g): 32 is 2^62 >> max(t, 0) units (exact up to
-// t = 62, below one unit after), and 9c/5 is Y >> max(-t, 0) units with
-// Y = 9m/5 * 2^37. With 9m = 5q + r (r in 0..4) and 2^37 = 5 * 0x666666666
-// + 2, Y = (q << 37) + r * 0x666666666 + 0.4r; the last term is dropped.
-// Tiny inputs (biased < tiny_exp, zeros and subnormals included) take
-// 9c/5 = 0, and get 32 as they must. V is the signed sum of the two.
+// Why it is right where it decides. c * 9 is exact in binary64 (28 bits),
+// so q = 9c/5 and s = q + 32 are each rounded once: with eq and es their
+// exponents (q in [2^eq, 2^(eq+1))), |q - 9c/5| <= 2^(eq-53) and
+// |s - (q + 32)| <= 2^(es-53). In units of the last place of s, 2^(es-52),
+// s is within 2^(eq-es-1) + 1/2 units of the exact v = 32 + 9c/5; the x87
+// sum S = round64(round64(9c/5) + 32) is within 2^(eq-es-12) + 2^-12 units
+// of v. A float rounds at the midpoints of its grid: in the binade of s
+// they are where the low 29 bits of its significand equal 2^28, and the
+// nearest one outside the binade is 2^27 units beyond its lower edge. So when
+// eq - es <= 25 and the low 29 bits lie more than 2^(max(eq-es,0)+1) + 2
+// units from 2^28, no midpoint lies between v, s and S, nor on v: there is
+// no tie, S rounds to the float nearest v, and so does s in the one rounding
+// of the cast.
 //
-// When r = 0 and t <= 62, V is exact (the shift is at most 27 places and the
-// low 37 bits of Y are zero), 9c/5 has at most 25 bits so the quotient was
-// exact, and V < 2^63 units is also the 64-bit sum S: rounding |V| to 24 bits
-// with ties to even is the rule itself.
-//
-// Otherwise V is within 2.6 units of v = 32 + 9c/5 (0.4r, the shift and the
-// lost 32 each lose less than a unit), and S within another 0.5 unit (the
-// quotient and the sum are below 2^(63 + g), so half of their 64-bit units
-// is at most a quarter unit). |V| is normalised by a left shift of n places
-// (n >= 1, as |V| < 2^63), which scales the distance to below 2^(2 + n) of
-// the new units, 2^(3 + n) with the last rounding of S. Of the normalised
-// bits, the top 24 are the significand and the low 40 decide its rounding:
-// when they are farther than that from the midpoint 2^39, S rounds as V does
-// and there is no tie to break. That holds at a binade edge too while the
-// bound is at most 2^38 (the midpoint below a power of two is 2^38 units
-// under it), i.e. for n <= 35; |V| >= 2^34 (see add32: |v| > 2^-22 where
-// 9c/5 comes near -32, and there g = -56), so n <= 29.
-//
-// The undecided cases are few: with r != 0, v is at least a tenth of a unit
-// of the last place away from every midpoint (9c/5 is an odd multiple of a
-// fifth of a power of two and the midpoints are dyadic), so only inputs
-// beyond 2^66 with r = 0, whose 32 falls below the frame, defer.
-std::uint32_t quick(std::uint32_t u) noexcept {
-    int biased = static_cast<int>((u >> 23) & 0xff);
-    std::uint32_t p = 9 * ((u & 0x007fffff) | 0x00800000); // < 2^28
-    std::uint32_t q = p / 5;
-    std::uint32_t r = p - 5 * q;
-    std::uint64_t y = (std::uint64_t{q} << 37) + r * std::uint64_t{0x666666666}; // < 2^62
-    y &= ~below(biased - static_cast<int>(tiny_exp));
-
-    int t = biased - 130;
-    int tp = t & ~static_cast<int>(below(t));                        // max(t, 0)
-    int tn = -t & static_cast<int>(below(t));                        // max(-t, 0)
-    int tcap = tp - ((tp - 63) & ~static_cast<int>(below(tp - 63))); // min(tp, 63)
-    y >>= tn & 63; // tn <= 27 unless tiny, where y = 0
-    std::uint64_t t32 = (std::uint64_t{1} << 62) >> tcap;
-    std::uint64_t exact = (r == 0 ? 1 : 0) & (tp < 63 ? 1 : 0);
-
-    std::uint64_t mask = 0 - std::uint64_t{u >> 31};
-    std::uint64_t v = t32 + ((y ^ mask) - mask);
-    std::uint64_t vneg = v >> 63;
-    std::uint64_t a = (v ^ (0 - vneg)) + vneg;
-    int n = std::countl_zero(a | 1); // a >= 2^34
-    std::uint64_t sig = a << n;
-    std::uint64_t keep = sig >> 40;
-    std::uint64_t rest = sig & 0xffffffffff;
-    std::uint64_t err = std::uint64_t{8} << n;
-    std::uint64_t near = rest - 0x8000000000 + err <= 2 * err ? 1 : 0;
-    if ((near & ~exact) != 0)
+// Some inputs are undecided: exact ties (9c/5 exact and the sum halfway
+// between two floats, as for -99.93), inputs that land near one, and sums
+// near -0 (c near -160/9, where s keeps few of the bits of q).
+std::uint32_t estimate(float c) noexcept {
+    double q = static_cast<double>(c) * 9.0 * 0.2;
+    double s = q + 32.0;
+    if (!(std::fabs(s) < 0x1.fffffep127)) // the cast is defined within the range
         return 0;
-    keep += (rest + 0x7fffffffff + (keep & 1)) >> 40;
-
-    // keep * 2^(g - n + 40), keep in [2^23, 2^24]: biased exponent
-    // g - n + 190 = tp - n + 133.
-    int fexp = tp - n + 133;
-    auto sign = static_cast<std::uint32_t>(vneg << 31);
-    if (fexp >= 255)
-        return sign | 0x7f800000;
-    return sign + (static_cast<std::uint32_t>(fexp - 1) << 23) + static_cast<std::uint32_t>(keep);
+    auto qb = std::bit_cast<std::uint64_t>(q);
+    auto sb = std::bit_cast<std::uint64_t>(s);
+    int gap = static_cast<int>((qb >> 52) & 0x7ff) - static_cast<int>((sb >> 52) & 0x7ff);
+    gap = gap < 0 ? 0 : gap;
+    auto low = static_cast<std::int64_t>(sb & 0x1fffffff) - 0x10000000;
+    auto dist = static_cast<std::uint64_t>(low < 0 ? -low : low);
+    if (gap > 25 || dist <= (std::uint64_t{2} << gap) + 2)
+        return 0;
+    return std::bit_cast<std::uint32_t>(static_cast<float>(s));
 }
+
+// The estimate needs binary64 arithmetic, evaluated as written: each
+// operation rounded once to nearest. Elsewhere exact decides every input.
+constexpr bool binary64_estimate = std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0;
 
 } // namespace
 
 float to_fahrenheit(float ctemp) noexcept {
     auto u = std::bit_cast<std::uint32_t>(ctemp);
     std::uint32_t r = 0;
-    if (((u >> 23) & 0xff) != 0xff)
-        r = quick(u);
+    if (binary64_estimate && ((u >> 23) & 0xff) != 0xff)
+        r = estimate(ctemp);
     if (r == 0)
         r = exact(u);
     return std::bit_cast<float>(r);
