@@ -18,12 +18,19 @@ inline exact exact_of(std::uint64_t h, int k) {
     std::string d;
     for (; h != 0; h /= 10)
         d += static_cast<char>('0' + h % 10);
-    int factor = k >= 0 ? 2 : 5;
-    int times = k >= 0 ? k : -k;
-    for (int t = 0; t < times; ++t) {
-        int carry = 0;
+    // Multiply by 2^k or 5^-k in steps of at most 2^30 or 5^13, digit by
+    // digit with a carry: (10 - 1) × 5^13 plus the carry stays below 2^64.
+    std::uint64_t base = k >= 0 ? 2 : 5;
+    int step_max = k >= 0 ? 30 : 13;
+    for (int left = k >= 0 ? k : -k; left > 0;) {
+        int step = left < step_max ? left : step_max;
+        left -= step;
+        std::uint64_t factor = 1;
+        for (int i = 0; i < step; ++i)
+            factor *= base;
+        std::uint64_t carry = 0;
         for (char &c : d) {
-            int v = (c - '0') * factor + carry;
+            std::uint64_t v = static_cast<std::uint64_t>(c - '0') * factor + carry;
             c = static_cast<char>('0' + v % 10);
             carry = v / 10;
         }

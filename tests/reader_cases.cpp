@@ -213,6 +213,11 @@ TEST(reader, short_path_limits) {
     check({
         // 2^24 + 1 lies halfway between two floats: ties go to even.
         {"16777217 16777219", {num("16777217", 16777216.0f), num("16777219", 16777220.0f), end()}},
+        // The nearest double of each is a midpoint between floats, off the
+        // exact value: rounding the double again would go the wrong way.
+        {"3.904974895906338e35 6.909977897521842e30",
+         {num("3.904974895906338e35", 3.904974895906338e35f),
+          num("6.909977897521842e30", 6.909977897521842e30f), end()}},
         {"9007199254740993", {num("9007199254740993", 9007199254740992.0f), end()}},
         {"1234567890123456789 12345678901234567890",
          {num("1234567890123456789", 1234567890123456789.0f),
