@@ -23,14 +23,19 @@ struct shown_text {
 
 struct reading {
     outcome kind;
-    float value;        // with outcome::number
+    float value;        // with outcome::number; the signed infinity with out_of_range
     std::uint64_t line; // the input line where the text starts, from 1
     shown_text text;    // with number, out_of_range and not_a_number
 };
 
 struct reader {
-    input* in;
+    input *in;
     std::uint64_t line = 1; // line of the next byte: 1 + line feeds consumed
+    // An exponent marker and its sign ("e", "e+") that turned out not to
+    // begin an exponent after the buffer was refilled: they come before the
+    // bytes held in the input. pending[0] is always e or E.
+    unsigned char pending[2] = {0, 0};
+    std::uint8_t npending = 0;
 };
 
 // read_number skips white space (space, tab, line feed, carriage return,
@@ -43,4 +48,4 @@ struct reader {
 // reported. Holds a bounded amount of memory whatever the input, and asks
 // the input for more bytes only when it holds none that it has not consumed.
 // Does not allocate, does not throw.
-reading read_number(reader& rd) noexcept;
+reading read_number(reader &rd) noexcept;

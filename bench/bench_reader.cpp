@@ -1,0 +1,96 @@
+// Reading everyday numbers, one a line ("-12.34\n", -100.00 to 100.00):
+// read_number against std::from_chars and strtof on the same text, in one
+// run. Each reports the time per_number; their ratio is the figure to compare.
+//     build/ci/bench/bench_reader --benchmark_repetitions=3
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "input.hpp"
+#include "reader.hpp"
+
+namespace {
+
+constexpr int count = 4096;
+
+std::string typical_text() {
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> hundredths(-10000, 10000);
+    std::string text;
+    char line[16];
+    for (int i = 0; i < count; ++i) {
+        int v = hundredths(rng);
+        int a = v < 0 ? -v : v;
+        std::snprintf(line, sizeof line, "%s%d.%02d\n", v < 0 ? "-" : "", a / 100, a % 100);
+        text += line;
+    }
+    return text;
+}
+
+void set_counters(benchmark::State &state) {
+    state.SetItemsProcessed(state.iterations() * count);
+    // Seconds per number, shown with an SI prefix (n: nanoseconds).
+    state.counters["per_number"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void bm_read_number(benchmark::State &state) {
+    std::string text = typical_text();
+    auto in = std::make_unique<input>();
+    in->fd = -1; // never read: the whole text is held, and exactly count numbers are taken
+    std::memcpy(in->buf, text.data(), text.size());
+    in->end = text.size();
+    reader rd{in.get()};
+    for (auto _ : state) {
+        in->pos = 0;
+        for (int i = 0; i < count; ++i) {
+            reading r = read_number(rd);
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    // Exactly the numbers held were taken: only the last line feed is left.
+    if (in->err != 0 || in->pos + 1 != in->end)
+        state.SkipWithError("the reader did not take the numbers held");
+    set_counters(state);
+}
+
+void bm_from_chars(benchmark::State &state) {
+    std::string text = typical_text();
+    const char *end = text.data() + text.size();
+    for (auto _ : state) {
+        const char *p = text.data();
+        for (int i = 0; i < count; ++i) {
+            while (*p == '\n')
+                ++p;
+            float f;
+            p = std::from_chars(p, end, f).ptr;
+            benchmark::DoNotOptimize(f);
+        }
+    }
+    set_counters(state);
+}
+
+void bm_strtof(benchmark::State &state) {
+    std::string text = typical_text();
+    for (auto _ : state) {
+        char *p = text.data();
+        for (int i = 0; i < count; ++i) {
+            float f = std::strtof(p, &p);
+            benchmark::DoNotOptimize(f);
+        }
+    }
+    set_counters(state);
+}
+
+} // namespace
+
+BENCHMARK(bm_read_number);
+BENCHMARK(bm_from_chars);
+BENCHMARK(bm_strtof);

@@ -1,0 +1,39 @@
+// Any bytes through an input into read_number, against the independent
+// model of the tests (a plain grammar matcher and strtof in the "C" locale):
+// every reading must match it in kind, value bits (out_of_range exactly when
+// strtof gives an infinity), line and text, which also shows that the stream
+// resumed where the grammar says. The first byte picks the input's cap, so
+// that refills fall at every position; the rest goes through a temporary
+// file.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "feed.hpp"
+#include "reference.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    constexpr std::size_t caps[] = {1, 2, 3, 4, 5, 7, 11, 16, 64, sizeof(input::buf)};
+    std::size_t cap = caps[data[0] % std::size(caps)];
+    std::string_view bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+    bool whole = true;
+    std::vector<want> wants = reference_readings(bytes, whole);
+    if (!whole) {
+        std::fprintf(stderr, "strtof and the grammar matcher disagree on a prefix\n");
+        std::abort();
+    }
+    std::vector<reading> got = read_all(bytes, cap);
+    for (std::size_t i = 0; i < wants.size() || i < got.size(); ++i) {
+        std::string g = i < got.size() ? describe(got[i]) : "(none)";
+        std::string w = i < wants.size() ? describe(wants[i]) : "(none)";
+        if (g != w) {
+            std::fprintf(stderr, "cap %zu reading %zu\n got %s\nwant %s\n", cap, i, g.c_str(),
+                         w.c_str());
+            std::abort();
+        }
+    }
+    return 0;
+}

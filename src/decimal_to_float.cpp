@@ -1,0 +1,163 @@
+#include "decimal.hpp"
+
+#include <cstring>
+#include <limits>
+
+#include "bignum.hpp"
+#include "short_to_float.hpp"
+
+// The general conversion, in phases: range check on the point; a candidate
+// float from the first 19 digits in double arithmetic; then exact big-integer
+// comparisons of the value with the midpoints next to the candidate, moving
+// it until the value lies between the midpoints below and above it; ties go
+// to the even float.
+//
+// Sizes. value = N × 10^e10 with N the held digits (with the sticky digit, at
+// most 801 digits, N < 2^2661) and e10 = point - count. The range check
+// leaves -45 <= point <= 39, so -846 <= e10 <= 38. A midpoint is H × 2^k with
+// H < 2^25 and -150 <= k <= 103. cmp_half compares N × 2^a with
+// H × 5^m × 2^b (m = -e10 when negative) or N × 5^e10 × 2^a with H × 2^b:
+// the left side stays below 2^2661 × 2^150 = 2^2811 or 10^39 × 2^25, the
+// right side below 2^25 × 5^846 × 2^(846 + 103) < 2^2940, inside the
+// 3328 bits of a bignum.
+
+namespace {
+
+constexpr std::uint32_t inf_bits = 0x7f800000;
+constexpr std::uint32_t max_bits = 0x7f7fffff;
+
+// The value lies below 10^point and at or above 10^(point - 1).
+// 10^39 > 2^128, and 10^-46 < 2^-150, half the smallest subnormal.
+constexpr std::int64_t point_max = 39;
+constexpr std::int64_t point_min = -45;
+
+// candidate returns the bits of a float within one or two units of the
+// nearest: the first 19 digits (a relative error below 10^-18) scaled in
+// double arithmetic (a few roundings of 2^-53 each).
+std::uint32_t candidate(const decimal &dec) {
+    int k = dec.count < 19 ? dec.count : 19;
+    std::uint64_t w = 0;
+    for (int i = 0; i < k; ++i)
+        w = w * 10 + dec.digit[i];
+    int e = static_cast<int>(dec.point) - k; // -64 <= e <= 38
+    double d = static_cast<double>(w);
+    for (; e > short_e10_max; e -= short_e10_max)
+        d *= short_pow10[short_e10_max];
+    for (; e < -short_e10_max; e += short_e10_max)
+        d /= short_pow10[short_e10_max];
+    d = e < 0 ? d / short_pow10[-e] : d * short_pow10[e];
+    float f = static_cast<float>(d);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits >= inf_bits ? max_bits : bits;
+}
+
+// cmp_half returns -1, 0 or 1 as n × 10^e10 is below, at or above the midpoint
+// between the nonnegative float of bits b and the next float up (for
+// max_bits: the threshold 2^128 - 2^103 where rounding reaches infinity).
+int cmp_half(const bignum &n, int e10, std::uint32_t b) {
+    std::uint32_t exp = b >> 23;
+    std::uint64_t m = b & 0x7fffff;
+    int x = -149;
+    if (exp != 0) {
+        m |= 0x800000;
+        x = static_cast<int>(exp) - 150;
+    }
+    // The next float up is b + 2^x even across a binade, so the midpoint is
+    // (2m + 1) × 2^(x - 1).
+    int k = x - 1;
+    bignum lhs = n;
+    bignum rhs;
+    big_set(rhs, 2 * m + 1);
+    int l2 = 0;
+    int r2 = 0;
+    if (e10 >= 0) {
+        big_mul_pow5(lhs, e10);
+        l2 += e10;
+    } else {
+        big_mul_pow5(rhs, -e10);
+        r2 -= e10;
+    }
+    if (k >= 0)
+        r2 += k;
+    else
+        l2 -= k;
+    int common = l2 < r2 ? l2 : r2;
+    big_shl(lhs, l2 - common);
+    big_shl(rhs, r2 - common);
+    return big_cmp(lhs, rhs);
+}
+
+// nearest returns the bits of the float nearest to n × 10^e10, ties to even,
+// inf_bits when that is infinite, starting from the candidate b.
+std::uint32_t nearest(const bignum &n, int e10, std::uint32_t b) {
+    while (cmp_half(n, e10, b) > 0)
+        if (++b == inf_bits)
+            return inf_bits;
+    while (b > 0 && cmp_half(n, e10, b - 1) < 0)
+        --b;
+    // Now half(b - 1) <= value <= half(b): b is nearest unless the value is
+    // one of these two midpoints and b is odd, when the even neighbour wins.
+    if ((b & 1) != 0) {
+        if (cmp_half(n, e10, b) == 0)
+            ++b;
+        else if (cmp_half(n, e10, b - 1) == 0)
+            --b;
+    }
+    return b;
+}
+
+} // namespace
+
+bool decimal_to_float(decimal &dec, bool negative, float &out) noexcept {
+    float inf = std::numeric_limits<float>::infinity();
+    if (dec.count == 0 || dec.point < point_min) {
+        out = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (dec.point > point_max) {
+        out = negative ? -inf : inf;
+        return false;
+    }
+    if (dec.count <= 19 && !dec.sticky) {
+        std::uint64_t w = 0;
+        for (int i = 0; i < dec.count; ++i)
+            w = w * 10 + dec.digit[i];
+        int e10 = static_cast<int>(dec.point) - dec.count;
+        if (w <= short_w_max && e10 >= -short_e10_max && e10 <= short_e10_max &&
+            short_to_float(w, e10, negative, out))
+            return true;
+    }
+    std::uint32_t b = candidate(dec);
+    if (dec.sticky) {
+        dec.digit[dec.count++] = 1;
+        dec.sticky = false;
+    }
+    bignum n;
+    big_set(n, 0);
+    int i = 0;
+    for (; i + 9 <= dec.count; i += 9) {
+        std::uint32_t chunk = 0;
+        for (int j = 0; j < 9; ++j)
+            chunk = chunk * 10 + dec.digit[i + j];
+        big_muladd(n, 1000000000, chunk);
+    }
+    if (i < dec.count) {
+        std::uint32_t chunk = 0;
+        std::uint32_t scale = 1;
+        for (; i < dec.count; ++i) {
+            chunk = chunk * 10 + dec.digit[i];
+            scale *= 10;
+        }
+        big_muladd(n, scale, chunk);
+    }
+    b = nearest(n, static_cast<int>(dec.point) - dec.count, b);
+    if (b == inf_bits) {
+        out = negative ? -inf : inf;
+        return false;
+    }
+    if (negative)
+        b |= 0x80000000;
+    std::memcpy(&out, &b, sizeof out);
+    return true;
+}

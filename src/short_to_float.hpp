@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+// short_to_float sets out to the float nearest to w × 10^e10 (negated when
+// negative), ties to even, for w <= 2^53 and -22 <= e10 <= 22, and returns
+// true; it returns false, leaving out alone, in the rare cases it cannot
+// decide, which the caller hands to the general conversion.
+//
+// Why it is correct. w and 10^|e10| are exact doubles (10^22 = 2^22 × 5^22 and
+// 5^22 < 2^53), so the one multiply or divide below gives d, the double
+// nearest to the exact value x (Clinger's fast path). Rounding d to float
+// instead of x can go wrong only if d lies exactly on a midpoint between two
+// floats: every such midpoint is itself a double (it needs 25 significant
+// bits), and rounding to nearest is monotonic, so x < m implies d <= m and
+// x > m implies d >= m for every midpoint m; the float nearest to d is then
+// the float nearest to x unless d == m. A double is a float midpoint exactly
+// when its 29 low fraction bits are 1 followed by 28 zeros. In this range
+// 1e-22 <= |x| < 2^53 × 1e22 < 2^127, so no float subnormal and no overflow
+// can occur, and the midpoint test needs no special cases.
+// Does not allocate, does not throw.
+
+static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+
+inline constexpr double short_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline constexpr std::uint64_t short_w_max = std::uint64_t{1} << 53;
+inline constexpr int short_e10_max = 22;
+
+inline bool short_to_float(std::uint64_t w, int e10, bool negative, float &out) noexcept {
+    double d = static_cast<double>(w);
+    d = e10 < 0 ? d / short_pow10[-e10] : d * short_pow10[e10];
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    // 0x1fffffff: the 29 fraction bits a double has beyond a float's 23.
+    if ((bits & 0x1fffffff) == 0x10000000)
+        return false;
+    float f = static_cast<float>(d);
+    out = negative ? -f : f;
+    return true;
+}

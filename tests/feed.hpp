@@ -1,0 +1,158 @@
+#pragma once
+
+// Test plumbing: bytes fed through a real descriptor into an input, and the
+// readings collected, with a text form of a reading for comparisons.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input.hpp"
+#include "reader.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#define ctof_fileno _fileno
+#else
+#include <unistd.h>
+#define ctof_fileno fileno
+#endif
+
+// A temporary file (removed when closed) holding bytes, positioned at its
+// start.
+inline std::FILE *temp_with(std::string_view bytes) {
+    std::FILE *f = std::tmpfile();
+    if (f == nullptr)
+        return nullptr;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    std::rewind(f);
+    return f;
+}
+
+// read_all returns the readings of bytes read through an input with the
+// given cap, up to and including the first end. Every reading but end
+// consumes a byte, so a reader that loops without consuming is cut off
+// after bytes.size() + 1 readings (and the comparison shows it).
+inline std::vector<reading> read_all(std::string_view bytes, std::size_t cap) {
+    std::vector<reading> got;
+    std::FILE *f = temp_with(bytes);
+    if (f == nullptr)
+        return got;
+    auto in = std::make_unique<input>();
+    in->fd = ctof_fileno(f);
+    in->cap = cap;
+    reader rd{in.get()};
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        got.push_back(read_number(rd));
+        if (got.back().kind == outcome::end)
+            break;
+    }
+    std::fclose(f);
+    return got;
+}
+
+inline std::uint32_t bits_of(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+inline float float_of(std::uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+
+// cat joins texts; it sidesteps a false -Wrestrict of GCC 12 on chains of
+// std::string operator+ with temporaries.
+template <class... T>
+std::string cat(const T &...parts) {
+    std::string s;
+    (s.append(std::string_view(parts)), ...);
+    return s;
+}
+
+// escaped shows bytes with everything but printable ASCII as \xNN.
+inline std::string escaped(std::string_view s) {
+    std::string out;
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+inline const char *outcome_name(outcome k) {
+    switch (k) {
+    case outcome::number:
+        return "number";
+    case outcome::out_of_range:
+        return "out_of_range";
+    case outcome::not_a_number:
+        return "not_a_number";
+    case outcome::end:
+        return "end";
+    }
+    return "?";
+}
+
+// A reading as expected: the whole text, which shows as its first 40 bytes
+// and the longer flag.
+struct want {
+    outcome kind;
+    float value = 0; // number and out_of_range
+    std::uint64_t line = 1;
+    std::string text;
+};
+
+// describe gives one line for a reading, with the value's bits in hex, so
+// that sequences of readings compare as strings and print legibly.
+inline std::string describe(outcome kind, float value, std::uint64_t line, std::string_view text,
+                            bool longer) {
+    char head[96];
+    if (kind == outcome::number || kind == outcome::out_of_range)
+        std::snprintf(head, sizeof head, "%s 0x%08x (%.9g) line %llu", outcome_name(kind),
+                      static_cast<unsigned>(bits_of(value)), static_cast<double>(value),
+                      static_cast<unsigned long long>(line));
+    else
+        std::snprintf(head, sizeof head, "%s line %llu", outcome_name(kind),
+                      static_cast<unsigned long long>(line));
+    std::string s = head;
+    if (kind != outcome::end)
+        s += " \"" + escaped(text) + "\"" + (longer ? " longer" : "");
+    return s;
+}
+
+inline std::string describe(const reading &r) {
+    return describe(r.kind, r.value, r.line, std::string_view(r.text.bytes, r.text.size),
+                    r.text.longer);
+}
+
+inline std::string describe(const want &w) {
+    std::string_view t = w.text;
+    bool longer = t.size() > sizeof(shown_text{}.bytes);
+    if (longer)
+        t = t.substr(0, sizeof(shown_text{}.bytes));
+    return describe(w.kind, w.value, w.line, t, longer);
+}
+
+template <class T>
+std::vector<std::string> describe_all(const std::vector<T> &rs) {
+    std::vector<std::string> out;
+    for (const T &r : rs)
+        out.push_back(describe(r));
+    return out;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// An independent model of read_number for the differential test and the fuzz
+// target: the grammar matched plainly on a whole string, the value from
+// strtof (the program runs in the "C" locale: nothing calls setlocale).
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "feed.hpp"
+
+inline bool ref_digit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool ref_space(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// number_prefix returns the length of the longest prefix of s that is a
+// number: [+-] digits with at most one point (one digit at least), then an
+// exponent [eE][+-]digits only if complete; 0 if there is none.
+inline std::size_t number_prefix(std::string_view s) {
+    std::size_t i = 0;
+    std::size_t n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && ref_digit(static_cast<unsigned char>(s[i]))) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && ref_digit(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        if (j < n && ref_digit(static_cast<unsigned char>(s[j]))) {
+            while (j < n && ref_digit(static_cast<unsigned char>(s[j])))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// ref_value converts a number's text with strtof; out_of_range when strtof
+// gives an infinity. Sets ok to false if strtof does not take the whole text.
+inline want ref_number(const std::string &text, std::uint64_t line, bool &ok) {
+    char *stop = nullptr;
+    errno = 0;
+    float v = std::strtof(text.c_str(), &stop);
+    ok = stop == text.c_str() + text.size();
+    return want{std::isinf(v) ? outcome::out_of_range : outcome::number, v, line, text};
+}
+
+// reference_readings returns what read_number should give on bytes, through
+// the first end.
+inline std::vector<want> reference_readings(std::string_view s, bool &ok) {
+    std::vector<want> out;
+    std::size_t i = 0;
+    std::uint64_t line = 1;
+    ok = true;
+    for (;;) {
+        while (i < s.size() && ref_space(static_cast<unsigned char>(s[i]))) {
+            line += s[i] == '\n';
+            ++i;
+        }
+        if (i == s.size()) {
+            out.push_back(want{outcome::end, 0, line, ""});
+            return out;
+        }
+        std::size_t len = number_prefix(s.substr(i));
+        if (len > 0) {
+            bool whole = true;
+            out.push_back(ref_number(std::string(s.substr(i, len)), line, whole));
+            ok = ok && whole;
+        } else {
+            len = 0;
+            while (i + len < s.size() && !ref_space(static_cast<unsigned char>(s[i + len])))
+                ++len;
+            out.push_back(want{outcome::not_a_number, 0, line, std::string(s.substr(i, len))});
+        }
+        i += len;
+    }
+}
