@@ -26,7 +26,7 @@ char* room(output& out, std::size_t n) noexcept {
     return out.buf + out.size;
 }
 
-bool put(output& out, std::string_view text) noexcept {
+bool put_all(output& out, std::string_view text) noexcept {
     while (!text.empty()) {
         std::size_t n = text.size() < sizeof out.buf ? text.size() : sizeof out.buf;
         char* p = room(out, n);

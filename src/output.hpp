@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // A buffer in front of an output descriptor. Text is gathered here and
@@ -22,8 +23,16 @@ inline void commit(output& out, char* end) noexcept {
     out.size = static_cast<std::size_t>(end - out.buf);
 }
 
-// put appends text; false if a write failed.
-bool put(output& out, std::string_view text) noexcept;
+// put appends text; false if a write failed. Text that fits is copied
+// here, inline; the rest goes through put_all.
+bool put_all(output& out, std::string_view text) noexcept;
+inline bool put(output& out, std::string_view text) noexcept {
+    if (text.size() > sizeof out.buf - out.size)
+        return put_all(out, text);
+    std::memcpy(out.buf + out.size, text.data(), text.size());
+    out.size += text.size();
+    return out.err == 0;
+}
 
 // drain writes out everything held; false if a write failed.
 bool drain(output& out) noexcept;
