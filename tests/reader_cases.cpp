@@ -13,6 +13,7 @@
 
 #include "exact_decimal.hpp"
 #include "feed.hpp"
+#include "reference.hpp"
 
 using namespace std::string_literals;
 
@@ -232,7 +233,8 @@ TEST(reader, short_path_limits) {
 }
 
 // Long digit strings on either side of and exactly at the midpoints between
-// floats, the deciding digit far behind the first ones.
+// floats, the deciding digit far behind the first ones; the expected float is
+// worked out from the midpoint's exact digits, and strtof must agree.
 struct long_case {
     std::string text;
     std::uint32_t want; // bits
@@ -274,8 +276,10 @@ TEST(reader, long_digit_strings_against_strtof) {
     };
     for (std::uint32_t b : floats) {
         for (const long_case &c : midpoint_cases(b)) {
-            float ref = std::strtof(c.text.c_str(), nullptr);
-            EXPECT_EQ(bits_of(ref), c.want) << "strtof disagrees on " << c.text;
+            bool whole = true;
+            float ref = ref_number(c.text, 1, whole).value;
+            EXPECT_TRUE(whole) << c.text;
+            EXPECT_EQ(bits_of(ref), c.want) << "the reference conversion disagrees on " << c.text;
             for (std::size_t cap : {sizeof(input::buf), std::size_t{7}, std::size_t{1}}) {
                 std::vector<reading> got = read_all(c.text + "\n", cap);
                 ASSERT_EQ(got.size(), 2u) << c.text;
@@ -301,7 +305,8 @@ TEST(reader, long_digit_strings_point_placement) {
         cat("-", digits.substr(0, 3000), ".", digits.substr(3000), "E-2999"),
     };
     for (const std::string &f : forms) {
-        float ref = std::strtof(f.c_str(), nullptr);
+        bool whole = true;
+        float ref = ref_number(f, 1, whole).value;
         std::vector<reading> got = read_all(f, 3);
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(bits_of(got[0].value), bits_of(ref))

@@ -25,7 +25,15 @@
 
 namespace {
 
+#ifdef _WIN32
+// Under wine the MinGW-w64 strtof takes some 20 times as long on long digit
+// strings and every read of the small caps goes through the emulator: 10^6
+// strings took 17 minutes of processor time there, so a fiftieth of the
+// strings (about 25 s on 2 cores).
+constexpr std::size_t total_strings = 200000;
+#else
 constexpr std::size_t total_strings = 10000000;
+#endif
 constexpr std::size_t batch_strings = 20000;
 constexpr std::size_t batch_caps[] = {sizeof(input::buf), sizeof(input::buf), 4093, 509, 61, 7};
 

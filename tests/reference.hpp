@@ -5,6 +5,7 @@
 // strtof (the program runs in the "C" locale: nothing calls setlocale).
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -55,13 +56,27 @@ inline std::size_t number_prefix(std::string_view s) {
     return i;
 }
 
-// ref_value converts a number's text with strtof; out_of_range when strtof
+// ref_number converts a number's text with strtof; out_of_range when strtof
 // gives an infinity. Sets ok to false if strtof does not take the whole text.
+//
+// MinGW-w64's strtof rounds some subnormal ties wrong (1.5 × 2^-149 gives
+// 2^-126 there). On Windows, then, the standard library's std::from_chars,
+// which is correctly rounded, decides every value it finds in range; strtof
+// still decides overflow and underflow to zero, which from_chars reports
+// alike without a value.
 inline want ref_number(const std::string &text, std::uint64_t line, bool &ok) {
     char *stop = nullptr;
     errno = 0;
     float v = std::strtof(text.c_str(), &stop);
     ok = stop == text.c_str() + text.size();
+#ifdef _WIN32
+    // from_chars takes no leading '+'.
+    const char *first = text.c_str() + (text[0] == '+' ? 1 : 0);
+    float exact = 0;
+    std::from_chars_result r = std::from_chars(first, text.c_str() + text.size(), exact);
+    if (r.ec == std::errc())
+        v = exact;
+#endif
     return want{std::isinf(v) ? outcome::out_of_range : outcome::number, v, line, text};
 }
 
