@@ -21,7 +21,7 @@ std::vector<float> ordinary_inputs() {
     std::mt19937 gen(1);
     std::uniform_int_distribution<int> hundredths(-10000, 10000);
     std::vector<float> v(count);
-    for (float &x : v)
+    for (float& x : v)
         x = static_cast<float>(hundredths(gen)) / 100.0f;
     return v;
 }
@@ -29,13 +29,13 @@ std::vector<float> ordinary_inputs() {
 std::vector<float> random_bit_inputs() {
     std::mt19937 gen(2);
     std::vector<float> v(count);
-    for (float &x : v)
+    for (float& x : v)
         x = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
     return v;
 }
 
 template <class Convert>
-void run(benchmark::State &state, const std::vector<float> &in, Convert convert) {
+void run(benchmark::State& state, const std::vector<float>& in, Convert convert) {
     std::vector<float> out(in.size());
     for (auto _ : state) {
         for (std::size_t i = 0; i < in.size(); ++i)
@@ -46,10 +46,10 @@ void run(benchmark::State &state, const std::vector<float> &in, Convert convert)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 
-void integer_ordinary(benchmark::State &state) {
+void integer_ordinary(benchmark::State& state) {
     run(state, ordinary_inputs(), [](float c) { return to_fahrenheit(c); });
 }
-void integer_random_bits(benchmark::State &state) {
+void integer_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), [](float c) { return to_fahrenheit(c); });
 }
 BENCHMARK(integer_ordinary);
@@ -66,16 +66,16 @@ inline float x87_fahrenheit(float c) {
     return x87_fahrenheit(c);
 }
 
-void x87_inline_ordinary(benchmark::State &state) {
+void x87_inline_ordinary(benchmark::State& state) {
     run(state, ordinary_inputs(), x87_fahrenheit);
 }
-void x87_inline_random_bits(benchmark::State &state) {
+void x87_inline_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), x87_fahrenheit);
 }
-void x87_call_ordinary(benchmark::State &state) {
+void x87_call_ordinary(benchmark::State& state) {
     run(state, ordinary_inputs(), x87_fahrenheit_call);
 }
-void x87_call_random_bits(benchmark::State &state) {
+void x87_call_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), x87_fahrenheit_call);
 }
 BENCHMARK(x87_inline_ordinary);

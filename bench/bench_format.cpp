@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::vector<float> &typical() {
+const std::vector<float>& typical() {
     static const std::vector<float> in = [] {
         std::vector<float> v;
         for (int i = -10000; i <= 10000; ++i)
@@ -32,7 +32,7 @@ const std::vector<float> &typical() {
     return in;
 }
 
-const std::vector<float> &random_finite() {
+const std::vector<float>& random_finite() {
     static const std::vector<float> in = [] {
         std::vector<float> v;
         std::mt19937 gen(2);
@@ -46,18 +46,18 @@ const std::vector<float> &random_finite() {
     return in;
 }
 
-char *with_to_chars(char *out, float value) {
-    char *last = out + 400;
+char* with_to_chars(char* out, float value) {
+    char* last = out + 400;
     return std::to_chars(out, last, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
 }
 
-template <char *(*format)(char *, float)>
-void run(benchmark::State &state, const std::vector<float> &(*inputs)()) {
-    const std::vector<float> &in = inputs();
+template <char* (*format)(char*, float)>
+void run(benchmark::State& state, const std::vector<float>& (*inputs)()) {
+    const std::vector<float>& in = inputs();
     char buf[400];
     for (auto _ : state) {
         for (float v : in) {
-            char *end = format(buf, v);
+            char* end = format(buf, v);
             benchmark::DoNotOptimize(end);
         }
         benchmark::ClobberMemory();
@@ -65,11 +65,11 @@ void run(benchmark::State &state, const std::vector<float> &(*inputs)()) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 
-void fixed6(benchmark::State &state, const std::vector<float> &(*inputs)()) {
+void fixed6(benchmark::State& state, const std::vector<float>& (*inputs)()) {
     run<format_fixed6>(state, inputs);
 }
 
-void to_chars_double(benchmark::State &state, const std::vector<float> &(*inputs)()) {
+void to_chars_double(benchmark::State& state, const std::vector<float>& (*inputs)()) {
     run<with_to_chars>(state, inputs);
 }
 

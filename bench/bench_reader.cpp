@@ -34,14 +34,14 @@ std::string typical_text() {
     return text;
 }
 
-void set_counters(benchmark::State &state) {
+void set_counters(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
     // Seconds per number, shown with an SI prefix (n: nanoseconds).
     state.counters["per_number"] = benchmark::Counter(
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void bm_read_number(benchmark::State &state) {
+void bm_read_number(benchmark::State& state) {
     std::string text = typical_text();
     auto in = std::make_unique<input>();
     in->fd = -1; // never read: the whole text is held, and exactly count numbers are taken
@@ -61,11 +61,11 @@ void bm_read_number(benchmark::State &state) {
     set_counters(state);
 }
 
-void bm_from_chars(benchmark::State &state) {
+void bm_from_chars(benchmark::State& state) {
     std::string text = typical_text();
-    const char *end = text.data() + text.size();
+    const char* end = text.data() + text.size();
     for (auto _ : state) {
-        const char *p = text.data();
+        const char* p = text.data();
         for (int i = 0; i < count; ++i) {
             while (*p == '\n')
                 ++p;
@@ -77,10 +77,10 @@ void bm_from_chars(benchmark::State &state) {
     set_counters(state);
 }
 
-void bm_strtof(benchmark::State &state) {
+void bm_strtof(benchmark::State& state) {
     std::string text = typical_text();
     for (auto _ : state) {
-        char *p = text.data();
+        char* p = text.data();
         for (int i = 0; i < count; ++i) {
             float f = std::strtof(p, &p);
             benchmark::DoNotOptimize(f);

@@ -13,12 +13,12 @@
 #include "feed.hpp"
 #include "reference.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     constexpr std::size_t caps[] = {1, 2, 3, 4, 5, 7, 11, 16, 64, sizeof(input::buf)};
     std::size_t cap = caps[data[0] % std::size(caps)];
-    std::string_view bytes(reinterpret_cast<const char *>(data + 1), size - 1);
+    std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     bool whole = true;
     std::vector<want> wants = reference_readings(bytes, whole);
     if (!whole) {

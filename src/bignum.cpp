@@ -3,7 +3,7 @@
 // Every caller keeps its values below 2^(32 × bignum_limbs) (see
 // decimal_to_float.cpp), so a carry out of the top limb never occurs.
 
-void big_set(bignum &b, std::uint64_t v) noexcept {
+void big_set(bignum& b, std::uint64_t v) noexcept {
     b.size = 0;
     while (v != 0) {
         b.limb[b.size++] = static_cast<std::uint32_t>(v);
@@ -11,7 +11,7 @@ void big_set(bignum &b, std::uint64_t v) noexcept {
     }
 }
 
-void big_muladd(bignum &b, std::uint32_t mul, std::uint32_t add) noexcept {
+void big_muladd(bignum& b, std::uint32_t mul, std::uint32_t add) noexcept {
     std::uint64_t carry = add;
     for (int i = 0; i < b.size; ++i) {
         // At most (2^32 - 1)^2 + 2^32 - 1 < 2^64: the sum cannot wrap.
@@ -23,7 +23,7 @@ void big_muladd(bignum &b, std::uint32_t mul, std::uint32_t add) noexcept {
         b.limb[b.size++] = static_cast<std::uint32_t>(carry);
 }
 
-void big_mul_pow5(bignum &b, int k) noexcept {
+void big_mul_pow5(bignum& b, int k) noexcept {
     // 5^13 = 1220703125 is the largest power of five below 2^32.
     constexpr std::uint32_t pow5[14] = {1,       5,        25,        125,       625,
                                         3125,    15625,    78125,     390625,    1953125,
@@ -34,7 +34,7 @@ void big_mul_pow5(bignum &b, int k) noexcept {
         big_muladd(b, pow5[k], 0);
 }
 
-void big_shl(bignum &b, int k) noexcept {
+void big_shl(bignum& b, int k) noexcept {
     if (b.size == 0 || k == 0)
         return;
     int words = k / 32;
@@ -56,7 +56,7 @@ void big_shl(bignum &b, int k) noexcept {
     b.size = top;
 }
 
-int big_cmp(const bignum &a, const bignum &b) noexcept {
+int big_cmp(const bignum& a, const bignum& b) noexcept {
     if (a.size != b.size)
         return a.size < b.size ? -1 : 1;
     for (int i = a.size - 1; i >= 0; --i)

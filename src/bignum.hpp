@@ -15,16 +15,16 @@ struct bignum {
 };
 
 // big_set makes b equal to v.
-void big_set(bignum &b, std::uint64_t v) noexcept;
+void big_set(bignum& b, std::uint64_t v) noexcept;
 
 // big_muladd makes b equal to b × mul + add.
-void big_muladd(bignum &b, std::uint32_t mul, std::uint32_t add) noexcept;
+void big_muladd(bignum& b, std::uint32_t mul, std::uint32_t add) noexcept;
 
 // big_mul_pow5 makes b equal to b × 5^k, k >= 0.
-void big_mul_pow5(bignum &b, int k) noexcept;
+void big_mul_pow5(bignum& b, int k) noexcept;
 
 // big_shl makes b equal to b × 2^k, k >= 0.
-void big_shl(bignum &b, int k) noexcept;
+void big_shl(bignum& b, int k) noexcept;
 
 // big_cmp returns -1, 0 or 1 as a is less than, equal to or greater than b.
-int big_cmp(const bignum &a, const bignum &b) noexcept;
+int big_cmp(const bignum& a, const bignum& b) noexcept;

@@ -35,7 +35,7 @@ struct decimal {
 // add_digit appends the digit d (0..9) of the text, which stands after the
 // decimal point when after_point is set. Leading zeros are not held; they
 // only move the point.
-inline void add_digit(decimal &dec, unsigned d, bool after_point) noexcept {
+inline void add_digit(decimal& dec, unsigned d, bool after_point) noexcept {
     if (dec.count == 0 && d == 0) {
         if (after_point && dec.point > -decimal_point_max)
             --dec.point;
@@ -50,7 +50,7 @@ inline void add_digit(decimal &dec, unsigned d, bool after_point) noexcept {
 }
 
 // add_exponent adds a decimal exponent, |e| <= decimal_exp_max, to the point.
-inline void add_exponent(decimal &dec, std::int64_t e) noexcept {
+inline void add_exponent(decimal& dec, std::int64_t e) noexcept {
     std::int64_t p = dec.point + e;
     dec.point = p > decimal_point_max    ? decimal_point_max
                 : p < -decimal_point_max ? -decimal_point_max
@@ -61,4 +61,4 @@ inline void add_exponent(decimal &dec, std::int64_t e) noexcept {
 // negative), ties to even, and returns true; when that float is infinite it
 // sets out to the infinity of that sign and returns false. May append the
 // sticky digit to dec. Does not allocate, does not throw.
-bool decimal_to_float(decimal &dec, bool negative, float &out) noexcept;
+bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept;

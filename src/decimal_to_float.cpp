@@ -34,7 +34,7 @@ constexpr std::int64_t point_min = -45;
 // candidate returns the bits of a float within one or two units of the
 // nearest: the first 19 digits (a relative error below 10^-18) scaled in
 // double arithmetic (a few roundings of 2^-53 each).
-std::uint32_t candidate(const decimal &dec) {
+std::uint32_t candidate(const decimal& dec) {
     int k = dec.count < 19 ? dec.count : 19;
     std::uint64_t w = 0;
     for (int i = 0; i < k; ++i)
@@ -55,7 +55,7 @@ std::uint32_t candidate(const decimal &dec) {
 // cmp_half returns -1, 0 or 1 as n × 10^e10 is below, at or above the midpoint
 // between the nonnegative float of bits b and the next float up (for
 // max_bits: the threshold 2^128 - 2^103 where rounding reaches infinity).
-int cmp_half(const bignum &n, int e10, std::uint32_t b) {
+int cmp_half(const bignum& n, int e10, std::uint32_t b) {
     std::uint32_t exp = b >> 23;
     std::uint64_t m = b & 0x7fffff;
     int x = -149;
@@ -90,7 +90,7 @@ int cmp_half(const bignum &n, int e10, std::uint32_t b) {
 
 // nearest returns the bits of the float nearest to n × 10^e10, ties to even,
 // inf_bits when that is infinite, starting from the candidate b.
-std::uint32_t nearest(const bignum &n, int e10, std::uint32_t b) {
+std::uint32_t nearest(const bignum& n, int e10, std::uint32_t b) {
     while (cmp_half(n, e10, b) > 0)
         if (++b == inf_bits)
             return inf_bits;
@@ -109,7 +109,7 @@ std::uint32_t nearest(const bignum &n, int e10, std::uint32_t b) {
 
 } // namespace
 
-bool decimal_to_float(decimal &dec, bool negative, float &out) noexcept {
+bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept {
     float inf = std::numeric_limits<float>::infinity();
     if (dec.count == 0 || dec.point < point_min) {
         out = negative ? -0.0f : 0.0f;

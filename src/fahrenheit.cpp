@@ -73,7 +73,7 @@ ext div5(std::uint32_t p) noexcept {
 // shift_right128 returns (x, 0) shifted right by count, count 1..127, as a
 // 128-bit integer. Bits shifted off the low end are dropped; add32 calls it
 // only where there are none.
-void shift_right128(std::uint64_t x, int count, std::uint64_t &hi, std::uint64_t &lo) noexcept {
+void shift_right128(std::uint64_t x, int count, std::uint64_t& hi, std::uint64_t& lo) noexcept {
     int c = count & 63;
     std::uint64_t a = x >> c;
     std::uint64_t b = x << ((64 - c) & 63);
@@ -108,7 +108,7 @@ void shift_right128(std::uint64_t x, int count, std::uint64_t &hi, std::uint64_t
 // the round bit (its top bit) and the sticky bits; T being exact, this is one
 // correct rounding, and exact ties (when 32 is exactly half a unit of x, i.e.
 // x.exp = 6, or x.exp = 7 with x.sig = 2^63 in a difference) go to even.
-ext add32(bool &neg, ext x) noexcept {
+ext add32(bool& neg, ext x) noexcept {
     bool xbig = x.exp >= -58;
     std::uint64_t big = xbig ? x.sig : std::uint64_t{1} << 63;
     std::uint64_t small = xbig ? std::uint64_t{1} << 63 : x.sig;

@@ -35,12 +35,12 @@ constexpr digit_pairs make_pairs() {
 constexpr digit_pairs pairs = make_pairs();
 
 // put2 writes the two digits of v < 100 at p.
-inline void put2(char *p, std::uint32_t v) noexcept {
+inline void put2(char* p, std::uint32_t v) noexcept {
     std::memcpy(p, pairs.c + 2 * v, 2);
 }
 
 // put6 writes v < 10^6 as exactly six digits, leading zeros included, at p.
-inline void put6(char *p, std::uint32_t v) noexcept {
+inline void put6(char* p, std::uint32_t v) noexcept {
     std::uint32_t hi = v / 10000;
     std::uint32_t lo = v % 10000;
     put2(p, hi);
@@ -49,7 +49,7 @@ inline void put6(char *p, std::uint32_t v) noexcept {
 }
 
 // put9 writes v < 10^9 as exactly nine digits, leading zeros included, at p.
-inline void put9(char *p, std::uint32_t v) noexcept {
+inline void put9(char* p, std::uint32_t v) noexcept {
     std::uint32_t hi = v / 1000000;
     *p = static_cast<char>('0' + hi / 100);
     put2(p + 1, hi % 100);
@@ -66,9 +66,9 @@ inline int count_digits(std::uint64_t v) noexcept {
 
 // put_uint writes v in decimal without leading zeros (one "0" for 0) at p
 // and returns the end of the digits; at most 20 bytes.
-char *put_uint(char *p, std::uint64_t v) noexcept {
-    char *end = p + count_digits(v);
-    char *q = end;
+char* put_uint(char* p, std::uint64_t v) noexcept {
+    char* end = p + count_digits(v);
+    char* q = end;
     while (v >= 100) {
         q -= 2;
         put2(q, static_cast<std::uint32_t>(v % 100));
@@ -106,7 +106,7 @@ inline std::uint64_t round_shift(std::uint64_t n, int k) noexcept {
 // and divided by 10^9 until it is zero; each step divides a 62-bit number,
 // (remainder < 10^9 < 2^30) * 2^32 + limb, so uint64 suffices. 2^128 < 10^45,
 // so there are at most five chunks of nine digits.
-char *put_wide(char *p, std::uint32_t m, int e) noexcept {
+char* put_wide(char* p, std::uint32_t m, int e) noexcept {
     std::uint32_t w[4] = {0, 0, 0, 0};
     // m << (e % 32) is below 2^55 and lands in limbs e / 32 and the next one;
     // when e / 32 == 3 its high half is zero, as the whole is below 2^128.
@@ -138,7 +138,7 @@ char *put_wide(char *p, std::uint32_t m, int e) noexcept {
 
 } // namespace
 
-char *format_fixed6(char *out, float value) noexcept {
+char* format_fixed6(char* out, float value) noexcept {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     // The sign is written for every negative value, zero and NaN included:

@@ -10,7 +10,7 @@ struct output;
 // the program waits. Holds at most cap bytes whatever the input.
 struct input {
     int fd;
-    output* tied = nullptr; // written out before every read; may be null
+    output* tied = nullptr;       // written out before every read; may be null
     std::size_t cap = sizeof buf; // bytes read at most at once; tests set it smaller
     std::size_t pos = 0;
     std::size_t end = 0;

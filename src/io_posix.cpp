@@ -29,4 +29,6 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept {
     return true;
 }
 
-bool io_is_terminal(int fd) noexcept { return ::isatty(fd) == 1; }
+bool io_is_terminal(int fd) noexcept {
+    return ::isatty(fd) == 1;
+}

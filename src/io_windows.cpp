@@ -41,4 +41,6 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept {
     return true;
 }
 
-bool io_is_terminal(int fd) noexcept { return ::_isatty(fd) != 0; }
+bool io_is_terminal(int fd) noexcept {
+    return ::_isatty(fd) != 0;
+}

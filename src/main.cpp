@@ -48,8 +48,8 @@ int fail(std::string_view what, int err) {
     if (why.size() > 80)
         why = why.substr(0, 80);
     char* p = line_text;
-    for (std::string_view s : {std::string_view("ctof: "), what, std::string_view(": "), why,
-                               std::string_view("\n")}) {
+    for (std::string_view s :
+         {std::string_view("ctof: "), what, std::string_view(": "), why, std::string_view("\n")}) {
         std::memcpy(p, s.data(), s.size());
         p += s.size();
     }

@@ -11,7 +11,9 @@ char* append(char* out, std::string_view s) noexcept {
 }
 
 // Printable ASCII is the blank and the 94 graphic characters.
-bool printable(unsigned char c) noexcept { return c >= 0x20 && c <= 0x7E; }
+bool printable(unsigned char c) noexcept {
+    return c >= 0x20 && c <= 0x7E;
+}
 
 char* append_escaped(char* out, const shown_text& text) noexcept {
     constexpr char hex[] = "0123456789ABCDEF";

@@ -28,17 +28,17 @@ bool is_marker(unsigned c) {
 
 // peek returns the next byte, pending ones first, or -1 at the end of input.
 // It refills the buffer only when every byte held has been consumed.
-int peek(reader &rd) {
+int peek(reader& rd) {
     if (rd.npending > 0)
         return rd.pending[0];
-    input &in = *rd.in;
+    input& in = *rd.in;
     if (in.pos == in.end && !more(in))
         return -1;
     return in.buf[in.pos];
 }
 
 // take consumes the byte that peek returned.
-void take(reader &rd) {
+void take(reader& rd) {
     if (rd.npending > 0) {
         rd.pending[0] = rd.pending[1];
         --rd.npending;
@@ -47,7 +47,7 @@ void take(reader &rd) {
     }
 }
 
-void keep(shown_text &t, unsigned c) {
+void keep(shown_text& t, unsigned c) {
     if (t.size < shown_max)
         t.bytes[t.size++] = static_cast<char>(c);
     else
@@ -56,10 +56,10 @@ void keep(shown_text &t, unsigned c) {
 
 // skip_space consumes white space, counting line feeds; false at the end of
 // input. Pending bytes are never white space.
-bool skip_space(reader &rd) {
+bool skip_space(reader& rd) {
     if (rd.npending > 0)
         return true;
-    input &in = *rd.in;
+    input& in = *rd.in;
     for (;;) {
         while (in.pos < in.end) {
             unsigned char c = in.buf[in.pos];
@@ -77,16 +77,16 @@ bool skip_space(reader &rd) {
 // 4 digits whose text, and the byte after it, lie in the buffer, when
 // short_to_float can convert it; it consumes nothing and returns false
 // otherwise, leaving the token to read_token. Needs a held byte at in.pos.
-bool read_short(reader &rd, reading &r) {
-    input &in = *rd.in;
-    const unsigned char *s = in.buf + in.pos;
-    const unsigned char *e = in.buf + in.end;
-    const unsigned char *p = s;
+bool read_short(reader& rd, reading& r) {
+    input& in = *rd.in;
+    const unsigned char* s = in.buf + in.pos;
+    const unsigned char* e = in.buf + in.end;
+    const unsigned char* p = s;
     bool negative = *p == '-';
     if (is_sign(*p) && ++p == e)
         return false;
     std::uint64_t w = 0;
-    const unsigned char *d = p;
+    const unsigned char* d = p;
     while (is_digit(*p)) {
         w = w * 10 + static_cast<unsigned>(*p - '0');
         if (++p == e)
@@ -97,7 +97,7 @@ bool read_short(reader &rd, reading &r) {
     if (*p == '.') {
         if (++p == e)
             return false;
-        const unsigned char *f = p;
+        const unsigned char* f = p;
         while (is_digit(*p)) {
             w = w * 10 + static_cast<unsigned>(*p - '0');
             if (++p == e)
@@ -110,14 +110,14 @@ bool read_short(reader &rd, reading &r) {
     if (digits == 0 || digits > 19)
         return false;
     if (is_marker(*p)) {
-        const unsigned char *q = p + 1;
+        const unsigned char* q = p + 1;
         if (q == e)
             return false;
         bool eneg = *q == '-';
         if (is_sign(*q) && ++q == e)
             return false;
         if (is_digit(*q)) {
-            const unsigned char *x0 = q;
+            const unsigned char* x0 = q;
             int x = 0;
             while (is_digit(*q)) {
                 if (q - x0 == 4)
@@ -149,7 +149,7 @@ bool read_short(reader &rd, reading &r) {
 
 // read_word consumes the rest of a word that cannot begin a number, up to the
 // next white space or the end of input.
-void read_word(reader &rd, reading &r) {
+void read_word(reader& rd, reading& r) {
     r.kind = outcome::not_a_number;
     for (int c = peek(rd); c >= 0 && !is_space(static_cast<unsigned>(c)); c = peek(rd)) {
         keep(r.text, static_cast<unsigned>(c));
@@ -160,7 +160,7 @@ void read_word(reader &rd, reading &r) {
 // read_exponent reads an exponent after the marker: its sign and digits,
 // saturating, into dec. When no digit follows, the marker (and sign) become
 // pending for the next reading, and the number ends before them.
-void read_exponent(reader &rd, reading &r, decimal &dec, unsigned marker) {
+void read_exponent(reader& rd, reading& r, decimal& dec, unsigned marker) {
     unsigned char held[2] = {static_cast<unsigned char>(marker), 0};
     std::uint8_t nheld = 1;
     take(rd);
@@ -193,7 +193,7 @@ void read_exponent(reader &rd, reading &r, decimal &dec, unsigned marker) {
 
 // read_token reads the token at the next byte, which is held or pending:
 // a number of the grammar, or a word.
-void read_token(reader &rd, reading &r) {
+void read_token(reader& rd, reading& r) {
     int c = peek(rd);
     bool negative = c == '-';
     if (is_sign(static_cast<unsigned>(c))) {
@@ -230,7 +230,7 @@ void read_token(reader &rd, reading &r) {
 
 } // namespace
 
-reading read_number(reader &rd) noexcept {
+reading read_number(reader& rd) noexcept {
     reading r;
     r.value = 0;
     r.text.size = 0;

@@ -29,7 +29,7 @@ struct reading {
 };
 
 struct reader {
-    input *in;
+    input* in;
     std::uint64_t line = 1; // line of the next byte: 1 + line feeds consumed
     // An exponent marker and its sign ("e", "e+") that turned out not to
     // begin an exponent after the buffer was refilled: they come before the
@@ -48,4 +48,4 @@ struct reader {
 // reported. Holds a bounded amount of memory whatever the input, and asks
 // the input for more bytes only when it holds none that it has not consumed.
 // Does not allocate, does not throw.
-reading read_number(reader &rd) noexcept;
+reading read_number(reader& rd) noexcept;

@@ -31,7 +31,7 @@ inline constexpr double short_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1
 inline constexpr std::uint64_t short_w_max = std::uint64_t{1} << 53;
 inline constexpr int short_e10_max = 22;
 
-inline bool short_to_float(std::uint64_t w, int e10, bool negative, float &out) noexcept {
+inline bool short_to_float(std::uint64_t w, int e10, bool negative, float& out) noexcept {
     double d = static_cast<double>(w);
     d = e10 < 0 ? d / short_pow10[-e10] : d * short_pow10[e10];
     std::uint64_t bits;

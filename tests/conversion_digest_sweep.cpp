@@ -20,11 +20,11 @@ namespace {
 
 TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87Digest) {
     std::uint64_t digest = sweep_bits<std::uint64_t>(
-        [](std::uint64_t &sum, std::uint32_t in) {
+        [](std::uint64_t& sum, std::uint32_t in) {
             auto got = std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(in)));
             sum += digest_term(in, got);
         },
-        [](std::uint64_t &total, std::uint64_t part) { total += part; });
+        [](std::uint64_t& total, std::uint64_t part) { total += part; });
     std::printf("digest: 0x%016llx\n", static_cast<unsigned long long>(digest));
     EXPECT_EQ(digest, x87_digest) << std::hex << "got 0x" << digest << " want 0x" << x87_digest;
 }

@@ -48,7 +48,7 @@ struct tally {
 
 constexpr std::size_t keep = 8;
 
-void note(tally &t, mismatch m) {
+void note(tally& t, mismatch m) {
     ++t.mismatches;
     t.first.push_back(m);
     std::sort(t.first.begin(), t.first.end(),
@@ -59,7 +59,7 @@ void note(tally &t, mismatch m) {
 
 TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
     tally total = sweep_bits<tally>(
-        [](tally &t, std::uint32_t in) {
+        [](tally& t, std::uint32_t in) {
             float c = std::bit_cast<float>(in);
             auto got = std::bit_cast<std::uint32_t>(to_fahrenheit(c));
             auto want = std::bit_cast<std::uint32_t>(x87_fahrenheit(c));
@@ -67,7 +67,7 @@ TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
             if (got != want)
                 note(t, {in, got, want});
         },
-        [](tally &into, const tally &part) {
+        [](tally& into, const tally& part) {
             into.digest += part.digest;
             for (mismatch m : part.first)
                 note(into, m);

@@ -29,7 +29,7 @@ inline exact exact_of(std::uint64_t h, int k) {
         for (int i = 0; i < step; ++i)
             factor *= base;
         std::uint64_t carry = 0;
-        for (char &c : d) {
+        for (char& c : d) {
             std::uint64_t v = static_cast<std::uint64_t>(c - '0') * factor + carry;
             c = static_cast<char>('0' + v % 10);
             carry = v / 10;
@@ -60,7 +60,7 @@ inline exact midpoint_of(std::uint32_t b) {
 }
 
 // scientific writes digits × 10^e10 as "d.ddd...e<exp>".
-inline std::string scientific(const std::string &digits, int e10) {
+inline std::string scientific(const std::string& digits, int e10) {
     std::string s = digits.substr(0, 1);
     if (digits.size() > 1) {
         s += '.';

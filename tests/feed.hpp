@@ -24,8 +24,8 @@
 
 // A temporary file (removed when closed) holding bytes, positioned at its
 // start.
-inline std::FILE *temp_with(std::string_view bytes) {
-    std::FILE *f = std::tmpfile();
+inline std::FILE* temp_with(std::string_view bytes) {
+    std::FILE* f = std::tmpfile();
     if (f == nullptr)
         return nullptr;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
@@ -42,7 +42,7 @@ inline std::FILE *temp_with(std::string_view bytes) {
 // after bytes.size() + 1 readings (and the comparison shows it).
 inline std::vector<reading> read_all(std::string_view bytes, std::size_t cap) {
     std::vector<reading> got;
-    std::FILE *f = temp_with(bytes);
+    std::FILE* f = temp_with(bytes);
     if (f == nullptr)
         return got;
     auto in = std::make_unique<input>();
@@ -73,7 +73,7 @@ inline float float_of(std::uint32_t b) {
 // cat joins texts; it sidesteps a false -Wrestrict of GCC 12 on chains of
 // std::string operator+ with temporaries.
 template <class... T>
-std::string cat(const T &...parts) {
+std::string cat(const T&... parts) {
     std::string s;
     (s.append(std::string_view(parts)), ...);
     return s;
@@ -95,7 +95,7 @@ inline std::string escaped(std::string_view s) {
     return out;
 }
 
-inline const char *outcome_name(outcome k) {
+inline const char* outcome_name(outcome k) {
     switch (k) {
     case outcome::number:
         return "number";
@@ -136,12 +136,12 @@ inline std::string describe(outcome kind, float value, std::uint64_t line, std::
     return s;
 }
 
-inline std::string describe(const reading &r) {
+inline std::string describe(const reading& r) {
     return describe(r.kind, r.value, r.line, std::string_view(r.text.bytes, r.text.size),
                     r.text.longer);
 }
 
-inline std::string describe(const want &w) {
+inline std::string describe(const want& w) {
     std::string_view t = w.text;
     bool longer = t.size() > sizeof(shown_text{}.bytes);
     if (longer)
@@ -150,9 +150,9 @@ inline std::string describe(const want &w) {
 }
 
 template <class T>
-std::vector<std::string> describe_all(const std::vector<T> &rs) {
+std::vector<std::string> describe_all(const std::vector<T>& rs) {
     std::vector<std::string> out;
-    for (const T &r : rs)
+    for (const T& r : rs)
         out.push_back(describe(r));
     return out;
 }

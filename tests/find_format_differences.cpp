@@ -37,7 +37,7 @@ struct found {
     std::vector<std::uint32_t> d, q; // the inputs of smallest magnitude, a few
 };
 
-void keep(std::vector<std::uint32_t> &v, std::uint32_t in) {
+void keep(std::vector<std::uint32_t>& v, std::uint32_t in) {
     v.push_back(in);
     auto mag = [](std::uint32_t x) { return x & 0x7fffffff; };
     std::sort(v.begin(), v.end(), [&](auto a, auto b) { return mag(a) < mag(b); });
@@ -49,7 +49,7 @@ void keep(std::vector<std::uint32_t> &v, std::uint32_t in) {
 
 int main() {
     found all = sweep_bits<found>(
-        [](found &f, std::uint32_t in) {
+        [](found& f, std::uint32_t in) {
             float c = std::bit_cast<float>(in);
             if (!std::isfinite(c))
                 return;
@@ -63,7 +63,7 @@ int main() {
                 keep(f.q, in);
             }
         },
-        [](found &into, const found &part) {
+        [](found& into, const found& part) {
             into.doubles += part.doubles;
             into.quads += part.quads;
             for (auto x : part.d)
@@ -71,7 +71,7 @@ int main() {
             for (auto x : part.q)
                 keep(into.q, x);
         });
-    auto show = [](const char *name, std::uint64_t count, const std::vector<std::uint32_t> &v) {
+    auto show = [](const char* name, std::uint64_t count, const std::vector<std::uint32_t>& v) {
         std::printf("%s differs for %llu inputs; the smallest:\n", name,
                     static_cast<unsigned long long>(count));
         for (auto in : v) {

@@ -19,7 +19,7 @@ namespace {
 
 struct format_case {
     float value;
-    const char *want;
+    const char* want;
 };
 
 float from_bits(std::uint32_t bits) {
@@ -29,10 +29,10 @@ float from_bits(std::uint32_t bits) {
 // check formats each value into a buffer filled with a marker and compares
 // the text; it also checks that nothing is written past fixed6_max bytes.
 void check(std::initializer_list<format_case> cases) {
-    for (const format_case &c : cases) {
+    for (const format_case& c : cases) {
         char buf[fixed6_max + 16];
         std::memset(buf, '#', sizeof buf);
-        char *end = format_fixed6(buf, c.value);
+        char* end = format_fixed6(buf, c.value);
         std::string got(buf, end);
         bool in_room = end >= buf && end <= buf + fixed6_max;
         for (std::size_t i = fixed6_max; i < sizeof buf; ++i)

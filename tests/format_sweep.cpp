@@ -40,14 +40,14 @@ struct tally {
     std::vector<mismatch> first; // the lowest bit patterns this thread saw
 };
 
-void sweep(std::atomic<std::uint64_t> &next, tally &t) {
+void sweep(std::atomic<std::uint64_t>& next, tally& t) {
     char got[fixed6_max];
     char want[400];
     for (std::uint64_t b; (b = next.fetch_add(1)) < blocks;) {
         for (std::uint64_t i = b * block; i < (b + 1) * block; ++i) {
             std::uint32_t bits = static_cast<std::uint32_t>(i);
             float value = std::bit_cast<float>(bits);
-            char *end = format_fixed6(got, value);
+            char* end = format_fixed6(got, value);
             auto r = std::to_chars(want, want + sizeof want, static_cast<double>(value),
                                    std::chars_format::fixed, 6);
             std::size_t n = static_cast<std::size_t>(end - got);
@@ -57,7 +57,7 @@ void sweep(std::atomic<std::uint64_t> &next, tally &t) {
             ++t.count;
             t.first.push_back({bits, std::string(got, n), std::string(want, m)});
             std::sort(t.first.begin(), t.first.end(),
-                      [](const mismatch &x, const mismatch &y) { return x.bits < y.bits; });
+                      [](const mismatch& x, const mismatch& y) { return x.bits < y.bits; });
             if (t.first.size() > kept)
                 t.first.pop_back();
         }
@@ -71,17 +71,17 @@ TEST(format_fixed6, matches_to_chars_for_every_float) {
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < n; ++i)
         threads.emplace_back(sweep, std::ref(next), std::ref(tallies[i]));
-    for (std::thread &t : threads)
+    for (std::thread& t : threads)
         t.join();
 
     std::uint64_t count = 0;
     std::vector<mismatch> first;
-    for (const tally &t : tallies) {
+    for (const tally& t : tallies) {
         count += t.count;
         first.insert(first.end(), t.first.begin(), t.first.end());
     }
     std::sort(first.begin(), first.end(),
-              [](const mismatch &x, const mismatch &y) { return x.bits < y.bits; });
+              [](const mismatch& x, const mismatch& y) { return x.bits < y.bits; });
     std::printf("%u threads, %llu mismatches in 2^32 floats\n", n,
                 static_cast<unsigned long long>(count));
     for (std::size_t i = 0; i < first.size() && i < kept; ++i)

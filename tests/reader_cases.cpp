@@ -51,8 +51,8 @@ std::string hex_of(std::string_view s) {
     return out;
 }
 
-void check(const std::vector<reader_case> &cases) {
-    for (const reader_case &c : cases) {
+void check(const std::vector<reader_case>& cases) {
+    for (const reader_case& c : cases) {
         std::vector<std::string> want_text = describe_all(c.wants);
         for (std::size_t cap : caps) {
             std::vector<std::string> got = describe_all(read_all(c.input, cap));
@@ -275,7 +275,7 @@ TEST(reader, long_digit_strings_against_strtof) {
         0x7f7ffffe, 0x4b800000, 0x4b7fffff, 0x12345678, 0x6789abcd, 0x0abcdef1,
     };
     for (std::uint32_t b : floats) {
-        for (const long_case &c : midpoint_cases(b)) {
+        for (const long_case& c : midpoint_cases(b)) {
             bool whole = true;
             float ref = ref_number(c.text, 1, whole).value;
             EXPECT_TRUE(whole) << c.text;
@@ -304,7 +304,7 @@ TEST(reader, long_digit_strings_point_placement) {
         cat(digits.substr(0, 1), ".", digits.substr(1)),
         cat("-", digits.substr(0, 3000), ".", digits.substr(3000), "E-2999"),
     };
-    for (const std::string &f : forms) {
+    for (const std::string& f : forms) {
         bool whole = true;
         float ref = ref_number(f, 1, whole).value;
         std::vector<reading> got = read_all(f, 3);

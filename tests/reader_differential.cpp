@@ -39,14 +39,14 @@ constexpr std::size_t batch_caps[] = {sizeof(input::buf), sizeof(input::buf), 40
 
 using rng = std::mt19937_64;
 
-std::size_t below(rng &r, std::size_t n) {
+std::size_t below(rng& r, std::size_t n) {
     return static_cast<std::size_t>(r() % n);
 }
-char digit(rng &r) {
+char digit(rng& r) {
     return static_cast<char>('0' + below(r, 10));
 }
 
-void add_sign(rng &r, std::string &s) {
+void add_sign(rng& r, std::string& s) {
     std::size_t k = below(r, 6);
     if (k < 2)
         s += '-';
@@ -55,7 +55,7 @@ void add_sign(rng &r, std::string &s) {
 }
 
 // A complete, incomplete or absent exponent.
-void add_exponent(rng &r, std::string &s, int scale) {
+void add_exponent(rng& r, std::string& s, int scale) {
     std::size_t k = below(r, 10);
     if (k < 4)
         return;
@@ -71,7 +71,7 @@ void add_exponent(rng &r, std::string &s, int scale) {
     s += std::to_string(below(r, static_cast<std::size_t>(scale)));
 }
 
-std::string random_digits(rng &r) {
+std::string random_digits(rng& r) {
     std::string s;
     add_sign(r, s);
     std::size_t n = 1 + below(r, 60);
@@ -90,7 +90,7 @@ std::string random_digits(rng &r) {
 
 // A number next to the midpoint above the float of bits b: its first k
 // significant digits, the last one nudged, in scientific or plain notation.
-std::string near_midpoint(rng &r, std::uint32_t b) {
+std::string near_midpoint(rng& r, std::uint32_t b) {
     exact m = midpoint_of(b);
     std::size_t k = 9 + below(r, 112);
     std::string d = m.digits;
@@ -127,7 +127,7 @@ std::string near_midpoint(rng &r, std::uint32_t b) {
     return s;
 }
 
-std::string near_overflow(rng &r) {
+std::string near_overflow(rng& r) {
     if (below(r, 2) == 0)
         return near_midpoint(r, 0x7f7fffff - static_cast<std::uint32_t>(below(r, 3)));
     std::string s;
@@ -139,7 +139,7 @@ std::string near_overflow(rng &r) {
     return s;
 }
 
-std::string garbage(rng &r) {
+std::string garbage(rng& r) {
     static const char alphabet[] = "0123456789..++--eeEE x\t\n\r\0\x80\xff"
                                    "iInNaAfF,";
     std::string s;
@@ -148,7 +148,7 @@ std::string garbage(rng &r) {
     return s;
 }
 
-std::string everyday(rng &r) {
+std::string everyday(rng& r) {
     std::string s = below(r, 2) != 0 ? "-" : "";
     s += std::to_string(below(r, 1000));
     std::size_t decimals = below(r, 4);
@@ -159,7 +159,7 @@ std::string everyday(rng &r) {
     return s;
 }
 
-std::string adversarial(rng &r) {
+std::string adversarial(rng& r) {
     switch (below(r, 10)) {
     case 0:
     case 1:
@@ -222,9 +222,9 @@ TEST(reader_differential, matches_strtof_and_the_grammar) {
             for (std::size_t i; (i = next++) < batches;)
                 bad += run_batch(i);
         });
-    for (std::thread &t : pool)
+    for (std::thread& t : pool)
         t.join();
-    for (const std::string &s : reports)
+    for (const std::string& s : reports)
         ADD_FAILURE() << s;
     EXPECT_EQ(bad.load(), 0u);
 }

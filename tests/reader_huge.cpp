@@ -26,17 +26,17 @@
 thread_local bool counting = false;
 std::atomic<long> allocations{0};
 
-void *operator new(std::size_t n) {
+void* operator new(std::size_t n) {
     if (counting)
         ++allocations;
-    if (void *p = std::malloc(n != 0 ? n : 1))
+    if (void* p = std::malloc(n != 0 ? n : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept {
+void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void *p, std::size_t) noexcept {
+void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
@@ -68,7 +68,7 @@ struct huge_case {
 };
 
 // write_case writes the text to fd in pieces of 64 KiB, then closes fd.
-void write_case(int fd, const huge_case &c) {
+void write_case(int fd, const huge_case& c) {
     std::string piece(1 << 16, c.fill);
     bool ok = io_write(fd, c.prefix.data(), c.prefix.size());
     for (std::size_t left = c.count; ok && left > 0;) {
@@ -98,7 +98,7 @@ TEST(reader_huge, hundred_million_digits) {
         // Nines just below the midpoint stay below it.
         {"1.000000059604644775390624", '9', hundred_million, "", 0x3f800000},
     };
-    for (const huge_case &c : cases) {
+    for (const huge_case& c : cases) {
         int fds[2];
         ASSERT_TRUE(open_pipe(fds));
         std::thread writer(write_case, fds[1], std::cref(c));

@@ -64,14 +64,14 @@ inline std::size_t number_prefix(std::string_view s) {
 // which is correctly rounded, decides every value it finds in range; strtof
 // still decides overflow and underflow to zero, which from_chars reports
 // alike without a value.
-inline want ref_number(const std::string &text, std::uint64_t line, bool &ok) {
-    char *stop = nullptr;
+inline want ref_number(const std::string& text, std::uint64_t line, bool& ok) {
+    char* stop = nullptr;
     errno = 0;
     float v = std::strtof(text.c_str(), &stop);
     ok = stop == text.c_str() + text.size();
 #ifdef _WIN32
     // from_chars takes no leading '+'.
-    const char *first = text.c_str() + (text[0] == '+' ? 1 : 0);
+    const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
     float exact = 0;
     std::from_chars_result r = std::from_chars(first, text.c_str() + text.size(), exact);
     if (r.ec == std::errc())
@@ -82,7 +82,7 @@ inline want ref_number(const std::string &text, std::uint64_t line, bool &ok) {
 
 // reference_readings returns what read_number should give on bytes, through
 // the first end.
-inline std::vector<want> reference_readings(std::string_view s, bool &ok) {
+inline std::vector<want> reference_readings(std::string_view s, bool& ok) {
     std::vector<want> out;
     std::size_t i = 0;
     std::uint64_t line = 1;

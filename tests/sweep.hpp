@@ -32,7 +32,7 @@ Acc sweep_bits(Visit visit, Merge merge) {
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < n; ++t)
         threads.emplace_back(work);
-    for (auto &t : threads)
+    for (auto& t : threads)
         t.join();
     return total;
 }
