@@ -19,7 +19,7 @@ struct output {
 // what is held if there is not enough; nullptr if that write failed. The
 // caller fills some of it and hands the end of what it wrote to commit.
 char* room(output& out, std::size_t n) noexcept;
-inline void commit(output& out, char* end) noexcept {
+inline void commit(output& out, const char* end) noexcept {
     out.size = static_cast<std::size_t>(end - out.buf);
 }
 
