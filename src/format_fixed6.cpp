@@ -1,5 +1,6 @@
 #include "format_fixed6.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -136,6 +137,112 @@ char* put_wide(char* p, std::uint32_t m, int e) noexcept {
     return p;
 }
 
+// The short path: 2^-1 <= |value| < 2^23, where the typical results lie.
+//
+// The digit words below hold one digit value (0..9, not yet a character) per
+// byte, the most significant digit in the lowest byte, which is the order in
+// memory of store4 and store8. They are built by splitting a number into
+// lanes of halves, then pairs, then single digits; each split divides by a
+// multiply-shift that is exact over the lane's range and writes quotient q
+// and remainder r of a lane x as q | r << b = (x << b) - q * (100 << b) + q
+// for 100 << b the divisor shifted; that difference is the nonnegative word
+// itself, so wrapping in between does not matter.
+//
+//  - x / 10^4 == x * 0x68db8bb >> 40 for x < 10^8: 0x68db8bb = 109951163 =
+//    ceil(2^40 / 10^4) exceeds 2^40 / 10^4 by 0.4, so the product errs by
+//    below 0.4 * 10^8 / 2^40 < 10^-4, less than the 10^-4 that separates
+//    x / 10^4 from the next integer. The product is below 2^57.
+//  - x / 100 == x * 0x28f6 >> 20 for x < 10^4: 0x28f6 = 10486 = ceil(2^20 /
+//    100), excess 0.24, error below 0.24 * 10^4 / 2^20 < 0.01. A lane's
+//    product is below 2^27, so it does not reach the next 32-bit lane, and
+//    the mask drops the fraction bits the upper lane shifts down.
+//  - x / 10 == x * 0x67 >> 10 for x < 100: 0x67 = 103, 103 / 1024 exceeds
+//    1 / 10 by 0.0006, error below 0.06 < 0.1; products below 2^14 stay in
+//    their 16-bit lanes, and the mask drops the upper lane's fraction bits.
+
+// digits4 returns the digit word of v < 10^4, four digits, leading zeros
+// included. Every intermediate is below 2^32 (the largest, x * 0x67 with x
+// < 100 << 16 | 100, is below 2^30).
+inline std::uint32_t digits4(std::uint32_t v) noexcept {
+    std::uint32_t y = v * 0x28f6 >> 20;
+    std::uint32_t x = (v << 16) - y * 0x63ffff; // (100 << 16) - 1
+    std::uint32_t z = x * 0x67 >> 10 & 0x000f000f;
+    return (x << 8) - z * 0x9ff; // (10 << 8) - 1
+}
+
+// digits8 returns the digit word of v < 10^8, eight digits, leading zeros
+// included.
+inline std::uint64_t digits8(std::uint32_t v) noexcept {
+    std::uint64_t h = std::uint64_t{v} * 0x68db8bb >> 40;
+    std::uint64_t x = (std::uint64_t{v} << 32) - h * 0x270fffffffff; // (10^4 << 32) - 1
+    std::uint64_t y = x * 0x28f6 >> 20 & 0x0000007f0000007f;
+    x = (x << 16) - y * 0x63ffff;
+    std::uint64_t z = x * 0x67 >> 10 & 0x000f000f000f000f;
+    return (x << 8) - z * 0x9ff;
+}
+
+// store4 and store8 write the bytes of w at p, the lowest byte first.
+inline void store4(char* p, std::uint32_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 4);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<char>(w >> 8 * i & 0xff);
+    }
+}
+
+inline void store8(char* p, std::uint64_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<char>(w >> 8 * i & 0xff);
+    }
+}
+
+// put_short writes x / 2^24, 2^23 <= x < 2^47, as integer digits, point and
+// six decimals at p and returns the end of the text, at most 7 + 1 + 6
+// bytes; it stores one byte past that end.
+//
+// With x = i * 2^24 + f, f < 2^24, the value times 10^6 is i * 10^6 +
+// n / 2^24, n = f * 10^6 < 2^44. As i * 10^6 is even, rounding the sum to
+// nearest, ties to even, is rounding n / 2^24 so: d = (n + 2^23 - 1 +
+// (q & 1)) >> 24, q = n >> 24, adds one to q exactly when the remainder
+// exceeds half, or equals it and q is odd (as in round_shift). d <= 10^6,
+// and d == 10^6 carries into i.
+//
+// i < 2^23 < 10^7 (2^23 after a carry). Its digit word has one leading zero
+// byte per digit it lacks, the lowest bytes; the bit put in the last byte
+// keeps one digit for i = 0. Shifted down by those bytes, the word is stored
+// whole; the bytes past the digits are then overwritten by the point and the
+// decimals.
+char* put_short(char* p, std::uint64_t x) noexcept {
+    std::uint32_t i = static_cast<std::uint32_t>(x >> 24);
+    std::uint64_t n = (x & 0xffffff) * 1000000;
+    std::uint32_t d = static_cast<std::uint32_t>((n + 0x7fffff + (n >> 24 & 1)) >> 24);
+    if (d == 1000000) {
+        ++i;
+        d = 0;
+    }
+
+    if (i < 10000) {
+        std::uint32_t w = digits4(i);
+        int lead = std::countr_zero(w | std::uint32_t{1} << 24) / 8;
+        store4(p, (w + 0x30303030) >> 8 * lead);
+        p += 4 - lead;
+    } else {
+        std::uint64_t w = digits8(i);
+        int lead = std::countr_zero(w) / 8; // i > 0
+        store8(p, (w + 0x3030303030303030) >> 8 * lead);
+        p += 8 - lead;
+    }
+    // d < 10^6: its eight-digit word starts with two zero bytes; shifted
+    // down by one byte, the six digits sit in bytes 1 to 6, the point goes
+    // in byte 0, and byte 7 is the one stored past the end.
+    store8(p, (digits8(d) >> 8) + 0x003030303030302e);
+    return p + 7;
+}
+
 } // namespace
 
 char* format_fixed6(char* out, float value) noexcept {
@@ -150,6 +257,11 @@ char* format_fixed6(char* out, float value) noexcept {
     out += bits >> 31;
     std::uint32_t field = bits >> 23 & 0xff;
     std::uint32_t fraction = bits & 0x7fffff;
+    // Fields 126 to 149: normal, |value| = m * 2^(field - 150) with m =
+    // fraction + 2^23, that is (m << (field - 126)) / 2^24, the shift below
+    // 24, so the numerator below 2^47.
+    if (field - 126 < 24)
+        return put_short(out, std::uint64_t{fraction | 0x800000} << (field - 126));
     if (field == 0xff) {
         std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
         return out + 3;
