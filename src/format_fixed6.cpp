@@ -16,6 +16,11 @@
 //
 // No step rounds except round_shift, and it rounds once, so the text is the
 // exactly rounded decimal of the value, as std::to_chars writes it.
+//
+// Values with 2^-1 <= |value| < 2^23, where the typical results lie, take a
+// shorter road to the same text (put_short): e from -24 to -1, the value
+// rescaled to a fixed 24 fraction bits, rounded the same way, and the digits
+// stored a few at a time. Those stores may overwrite one byte past the end.
 
 namespace {
 
@@ -139,14 +144,34 @@ char* put_wide(char* p, std::uint32_t m, int e) noexcept {
 
 // The short path: 2^-1 <= |value| < 2^23, where the typical results lie.
 //
-// The digit words below hold one digit value (0..9, not yet a character) per
-// byte, the most significant digit in the lowest byte, which is the order in
-// memory of store4 and store8. They are built by splitting a number into
-// lanes of halves, then pairs, then single digits; each split divides by a
-// multiply-shift that is exact over the lane's range and writes quotient q
-// and remainder r of a lane x as q | r << b = (x << b) - q * (100 << b) + q
-// for 100 << b the divisor shifted; that difference is the nonnegative word
-// itself, so wrapping in between does not matter.
+// Three digits at a time come from a table: triples.w[v] holds the digits of
+// v < 1000 as characters, leading zeros included, in its bytes 0 to 2 (the
+// most significant in byte 0, stored first by store4), and in byte 3 the
+// number of leading zeros to drop to write v without them, one digit kept
+// for 0.
+struct digit_triples {
+    std::uint32_t w[1000];
+};
+
+constexpr digit_triples make_triples() {
+    digit_triples t{};
+    for (std::uint32_t v = 0; v < 1000; ++v) {
+        std::uint32_t lead = v >= 100 ? 0 : v >= 10 ? 1 : 2;
+        t.w[v] = (0x30 + v / 100) | (0x30 + v / 10 % 10) << 8 | (0x30 + v % 10) << 16 | lead << 24;
+    }
+    return t;
+}
+
+constexpr digit_triples triples = make_triples();
+
+// Integer parts of four to seven digits use a digit word instead: one digit
+// value (0..9, not yet a character) per byte, the most significant digit in
+// the lowest byte, which store8 stores first. It is built by splitting a
+// number into lanes of halves, then pairs, then single digits; each split
+// divides a lane x by D with a multiply-shift exact over the lane's range,
+// and puts quotient q and remainder r = x - q * D side by side as q | r << b
+// = (x << b) - q * ((D << b) - 1). That difference is the nonnegative word
+// itself, so the product wrapping around in between does not matter.
 //
 //  - x / 10^4 == x * 0x68db8bb >> 40 for x < 10^8: 0x68db8bb = 109951163 =
 //    ceil(2^40 / 10^4) exceeds 2^40 / 10^4 by 0.4, so the product errs by
@@ -159,16 +184,6 @@ char* put_wide(char* p, std::uint32_t m, int e) noexcept {
 //  - x / 10 == x * 0x67 >> 10 for x < 100: 0x67 = 103, 103 / 1024 exceeds
 //    1 / 10 by 0.0006, error below 0.06 < 0.1; products below 2^14 stay in
 //    their 16-bit lanes, and the mask drops the upper lane's fraction bits.
-
-// digits4 returns the digit word of v < 10^4, four digits, leading zeros
-// included. Every intermediate is below 2^32 (the largest, x * 0x67 with x
-// < 100 << 16 | 100, is below 2^30).
-inline std::uint32_t digits4(std::uint32_t v) noexcept {
-    std::uint32_t y = v * 0x28f6 >> 20;
-    std::uint32_t x = (v << 16) - y * 0x63ffff; // (100 << 16) - 1
-    std::uint32_t z = x * 0x67 >> 10 & 0x000f000f;
-    return (x << 8) - z * 0x9ff; // (10 << 8) - 1
-}
 
 // digits8 returns the digit word of v < 10^8, eight digits, leading zeros
 // included.
@@ -211,11 +226,17 @@ inline void store8(char* p, std::uint64_t w) noexcept {
 // exceeds half, or equals it and q is odd (as in round_shift). d <= 10^6,
 // and d == 10^6 carries into i.
 //
-// i < 2^23 < 10^7 (2^23 after a carry). Its digit word has one leading zero
-// byte per digit it lacks, the lowest bytes; the bit put in the last byte
-// keeps one digit for i = 0. Shifted down by those bytes, the word is stored
-// whole; the bytes past the digits are then overwritten by the point and the
-// decimals.
+// i < 2^23 < 10^7 (2^23 after a carry). Below 1000 it is one triple, shifted
+// down by its leading zeros and stored whole; from 1000 on it is a digit
+// word, which has one leading zero byte per digit it lacks, the lowest bytes,
+// likewise shifted down and stored whole. Either way the bytes past the
+// digits are then overwritten by the point and the decimals.
+//
+// The decimals are the triples of d / 1000 and d % 1000. d * 0x418938 >> 32
+// is d / 1000 for d < 10^6: 0x418938 = 4294968 = ceil(2^32 / 1000) exceeds
+// 2^32 / 1000 by 0.71, so the product errs by below 0.71 * 10^6 / 2^32 <
+// 10^-3, less than the 10^-3 that separates d / 1000 from the next integer.
+// The second triple's byte 3 is the one stored past the end.
 char* put_short(char* p, std::uint64_t x) noexcept {
     std::uint32_t i = static_cast<std::uint32_t>(x >> 24);
     std::uint64_t n = (x & 0xffffff) * 1000000;
@@ -225,21 +246,21 @@ char* put_short(char* p, std::uint64_t x) noexcept {
         d = 0;
     }
 
-    if (i < 10000) {
-        std::uint32_t w = digits4(i);
-        int lead = std::countr_zero(w | std::uint32_t{1} << 24) / 8;
-        store4(p, (w + 0x30303030) >> 8 * lead);
-        p += 4 - lead;
+    if (i < 1000) {
+        std::uint32_t w = triples.w[i];
+        std::uint32_t lead = w >> 24;
+        store4(p, w >> 8 * lead);
+        p += 3 - lead;
     } else {
         std::uint64_t w = digits8(i);
         int lead = std::countr_zero(w) / 8; // i > 0
         store8(p, (w + 0x3030303030303030) >> 8 * lead);
         p += 8 - lead;
     }
-    // d < 10^6: its eight-digit word starts with two zero bytes; shifted
-    // down by one byte, the six digits sit in bytes 1 to 6, the point goes
-    // in byte 0, and byte 7 is the one stored past the end.
-    store8(p, (digits8(d) >> 8) + 0x003030303030302e);
+    std::uint32_t h = static_cast<std::uint32_t>(std::uint64_t{d} * 0x418938 >> 32);
+    *p = '.';
+    store4(p + 1, triples.w[h]);
+    store4(p + 4, triples.w[d - h * 1000]);
     return p + 7;
 }
 
