@@ -1,5 +1,6 @@
 #include "format_fixed6.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +16,11 @@
 //
 // No step rounds except round_shift, and it rounds once, so the text is the
 // exactly rounded decimal of the value, as std::to_chars writes it.
+//
+// Values with 2^-1 <= |value| < 2^23, where the typical results lie, take a
+// shorter road to the same text (put_short): e from -24 to -1, the value
+// rescaled to a fixed 24 fraction bits, rounded the same way, and the digits
+// stored a few at a time. Those stores may overwrite one byte past the end.
 
 namespace {
 
@@ -136,6 +142,128 @@ char* put_wide(char* p, std::uint32_t m, int e) noexcept {
     return p;
 }
 
+// The short path: 2^-1 <= |value| < 2^23, where the typical results lie.
+//
+// Three digits at a time come from a table: triples.w[v] holds the digits of
+// v < 1000 as characters, leading zeros included, in its bytes 0 to 2 (the
+// most significant in byte 0, stored first by store4), and in byte 3 the
+// number of leading zeros to drop to write v without them, one digit kept
+// for 0.
+struct digit_triples {
+    std::uint32_t w[1000];
+};
+
+constexpr digit_triples make_triples() {
+    digit_triples t{};
+    for (std::uint32_t v = 0; v < 1000; ++v) {
+        std::uint32_t lead = v >= 100 ? 0 : v >= 10 ? 1 : 2;
+        t.w[v] = (0x30 + v / 100) | (0x30 + v / 10 % 10) << 8 | (0x30 + v % 10) << 16 | lead << 24;
+    }
+    return t;
+}
+
+constexpr digit_triples triples = make_triples();
+
+// Integer parts of four to seven digits use a digit word instead: one digit
+// value (0..9, not yet a character) per byte, the most significant digit in
+// the lowest byte, which store8 stores first. It is built by splitting a
+// number into lanes of halves, then pairs, then single digits; each split
+// divides a lane x by D with a multiply-shift exact over the lane's range,
+// and puts quotient q and remainder r = x - q * D side by side as q | r << b
+// = (x << b) - q * ((D << b) - 1). That difference is the nonnegative word
+// itself, so the product wrapping around in between does not matter.
+//
+//  - x / 10^4 == x * 0x68db8bb >> 40 for x < 10^8: 0x68db8bb = 109951163 =
+//    ceil(2^40 / 10^4) exceeds 2^40 / 10^4 by 0.4, so the product errs by
+//    below 0.4 * 10^8 / 2^40 < 10^-4, less than the 10^-4 that separates
+//    x / 10^4 from the next integer. The product is below 2^57.
+//  - x / 100 == x * 0x28f6 >> 20 for x < 10^4: 0x28f6 = 10486 = ceil(2^20 /
+//    100), excess 0.24, error below 0.24 * 10^4 / 2^20 < 0.01. A lane's
+//    product is below 2^27, so it does not reach the next 32-bit lane, and
+//    the mask drops the fraction bits the upper lane shifts down.
+//  - x / 10 == x * 0x67 >> 10 for x < 100: 0x67 = 103, 103 / 1024 exceeds
+//    1 / 10 by 0.0006, error below 0.06 < 0.1; products below 2^14 stay in
+//    their 16-bit lanes, and the mask drops the upper lane's fraction bits.
+
+// digits8 returns the digit word of v < 10^8, eight digits, leading zeros
+// included.
+inline std::uint64_t digits8(std::uint32_t v) noexcept {
+    std::uint64_t h = std::uint64_t{v} * 0x68db8bb >> 40;
+    std::uint64_t x = (std::uint64_t{v} << 32) - h * 0x270fffffffff; // (10^4 << 32) - 1
+    std::uint64_t y = x * 0x28f6 >> 20 & 0x0000007f0000007f;
+    x = (x << 16) - y * 0x63ffff;
+    std::uint64_t z = x * 0x67 >> 10 & 0x000f000f000f000f;
+    return (x << 8) - z * 0x9ff;
+}
+
+// store4 and store8 write the bytes of w at p, the lowest byte first.
+inline void store4(char* p, std::uint32_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 4);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<char>(w >> 8 * i & 0xff);
+    }
+}
+
+inline void store8(char* p, std::uint64_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = static_cast<char>(w >> 8 * i & 0xff);
+    }
+}
+
+// put_short writes x / 2^24, 2^23 <= x < 2^47, as integer digits, point and
+// six decimals at p and returns the end of the text, at most 7 + 1 + 6
+// bytes; it stores one byte past that end.
+//
+// With x = i * 2^24 + f, f < 2^24, the value times 10^6 is i * 10^6 +
+// n / 2^24, n = f * 10^6 < 2^44. As i * 10^6 is even, rounding the sum to
+// nearest, ties to even, is rounding n / 2^24 so: d = (n + 2^23 - 1 +
+// (q & 1)) >> 24, q = n >> 24, adds one to q exactly when the remainder
+// exceeds half, or equals it and q is odd (as in round_shift). d <= 10^6,
+// and d == 10^6 carries into i.
+//
+// i < 2^23 < 10^7 (2^23 after a carry). Below 1000 it is one triple, shifted
+// down by its leading zeros and stored whole; from 1000 on it is a digit
+// word, which has one leading zero byte per digit it lacks, the lowest bytes,
+// likewise shifted down and stored whole. Either way the bytes past the
+// digits are then overwritten by the point and the decimals.
+//
+// The decimals are the triples of d / 1000 and d % 1000. d * 0x418938 >> 32
+// is d / 1000 for d < 10^6: 0x418938 = 4294968 = ceil(2^32 / 1000) exceeds
+// 2^32 / 1000 by 0.71, so the product errs by below 0.71 * 10^6 / 2^32 <
+// 10^-3, less than the 10^-3 that separates d / 1000 from the next integer.
+// The second triple's byte 3 is the one stored past the end.
+char* put_short(char* p, std::uint64_t x) noexcept {
+    std::uint32_t i = static_cast<std::uint32_t>(x >> 24);
+    std::uint64_t n = (x & 0xffffff) * 1000000;
+    std::uint32_t d = static_cast<std::uint32_t>((n + 0x7fffff + (n >> 24 & 1)) >> 24);
+    if (d == 1000000) {
+        ++i;
+        d = 0;
+    }
+
+    if (i < 1000) {
+        std::uint32_t w = triples.w[i];
+        std::uint32_t lead = w >> 24;
+        store4(p, w >> 8 * lead);
+        p += 3 - lead;
+    } else {
+        std::uint64_t w = digits8(i);
+        int lead = std::countr_zero(w) / 8; // i > 0
+        store8(p, (w + 0x3030303030303030) >> 8 * lead);
+        p += 8 - lead;
+    }
+    std::uint32_t h = static_cast<std::uint32_t>(std::uint64_t{d} * 0x418938 >> 32);
+    *p = '.';
+    store4(p + 1, triples.w[h]);
+    store4(p + 4, triples.w[d - h * 1000]);
+    return p + 7;
+}
+
 } // namespace
 
 char* format_fixed6(char* out, float value) noexcept {
@@ -150,6 +278,11 @@ char* format_fixed6(char* out, float value) noexcept {
     out += bits >> 31;
     std::uint32_t field = bits >> 23 & 0xff;
     std::uint32_t fraction = bits & 0x7fffff;
+    // Fields 126 to 149: normal, |value| = m * 2^(field - 150) with m =
+    // fraction + 2^23, that is (m << (field - 126)) / 2^24, the shift below
+    // 24, so the numerator below 2^47.
+    if (field - 126 < 24)
+        return put_short(out, std::uint64_t{fraction | 0x800000} << (field - 126));
     if (field == 0xff) {
         std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
         return out + 3;

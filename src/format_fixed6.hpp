@@ -10,6 +10,7 @@ inline constexpr std::size_t fixed6_max = 1 + 39 + 1 + 6;
 // with six digits after the point, rounded to nearest with exact halfway
 // cases to even: the same bytes as std::to_chars(first, last, double(value),
 // std::chars_format::fixed, 6) for every float, infinities and NaNs included.
-// out must have room for fixed6_max bytes. Returns the end of the text.
+// out must have room for fixed6_max bytes; bytes after the end of the text
+// and within those fixed6_max may be overwritten. Returns the end of the text.
 // Does not allocate, does not throw, writes no terminator.
 char* format_fixed6(char* out, float value) noexcept;

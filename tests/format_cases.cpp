@@ -157,6 +157,37 @@ TEST(format_fixed6, large_values_print_every_digit) {
     EXPECT_EQ(format_fixed6(buf, -0x1.fffffep+127f) - buf, static_cast<std::ptrdiff_t>(fixed6_max));
 }
 
+// Values from 2^-1 up to 2^23 take their own path: its two ends and the
+// neighbours outside it; integer parts either side of 1000, where three-digit
+// pieces give way to a word of digits; carries into the integer part; and
+// decimals with a zero half, which must keep their zeros.
+TEST(format_fixed6, short_path_edges) {
+    check({
+        {0x1.fffffep-2f, "0.500000"}, // 0.4999999701976776123046875
+        {0x1p-1f, "0.500000"},        // the smallest on the path
+        {0x1.000002p-1f, "0.500000"}, // 0.500000059604644775390625
+        {-0x1p-1f, "-0.500000"},
+        {0x1.001p-1f, "0.500122"}, // 0.5001220703125
+        {0x1.fffffcp+22f, "8388607.000000"},
+        {0x1p+23f, "8388608.000000"},   // the first integer above it
+        {0x1.f3ff8p+9f, "999.996094"},  // 999.99609375
+        {0x1.f3fffep+9f, "999.999939"}, // 999.99993896484375
+        {0x1.f4p+9f, "1000.000000"},
+        {0x1.f40002p+9f, "1000.000061"},  // 1000.00006103515625
+        {0x1.ffffp+9f, "1023.992188"},    // 1023.9921875, a tie
+        {0x1.387ffep+13f, "9999.999023"}, // 9999.9990234375
+        {0x1.2d7d6ap+19f, "617451.312500"},
+        {0x1.c9c38p+19f, "937500.000000"},
+        {0x1.fffffep+1f, "4.000000"},  // 3.9999997615814208984375
+        {0x1.fffffep+2f, "8.000000"},  // 7.999999523162841796875
+        {0x1.90004p+6f, "100.000244"}, // 100.000244140625
+        {0x1.0020c4p+0f, "1.000500"},  // 1.0004999637603759765625
+        {0x1.e7p+6f, "121.750000"},
+        {-0x1.28p+7f, "-148.000000"},
+        {-0x1.3a8p+7f, "-157.250000"},
+    });
+}
+
 // Infinities and NaNs as std::to_chars writes them: the sign bit is shown,
 // payload and quiet bit are not.
 TEST(format_fixed6, infinities_and_nans) {
