@@ -31,7 +31,7 @@ struct digit_pairs {
 // "00" "01" ... "99": the two digits of i at c[2 * i].
 constexpr digit_pairs make_pairs() {
     digit_pairs p{};
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
         p.c[2 * i] = static_cast<char>('0' + i / 10);
         p.c[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -42,7 +42,7 @@ constexpr digit_pairs pairs = make_pairs();
 
 // put2 writes the two digits of v < 100 at p.
 inline void put2(char* p, std::uint32_t v) noexcept {
-    std::memcpy(p, pairs.c + 2 * v, 2);
+    std::memcpy(p, pairs.c + std::size_t{2} * v, 2);
 }
 
 // put6 writes v < 10^6 as exactly six digits, leading zeros included, at p.
@@ -122,7 +122,7 @@ char* put_wide(char* p, std::uint32_t m, int e) noexcept {
     if (i < 3)
         w[i + 1] = static_cast<std::uint32_t>(s >> 32);
 
-    std::uint32_t chunk[5];
+    std::uint32_t chunk[5] = {};
     int n = 0;
     while ((w[0] | w[1] | w[2] | w[3]) != 0) {
         std::uint64_t r = 0;
@@ -253,8 +253,8 @@ char* put_short(char* p, std::uint64_t x) noexcept {
         p += 3 - lead;
     } else {
         std::uint64_t w = digits8(i);
-        int lead = std::countr_zero(w) / 8; // i > 0
-        store8(p, (w + 0x3030303030303030) >> 8 * lead);
+        int lead = std::countr_zero(w) / 8;                     // i > 0
+        store8(p, (w + 0x3030303030303030) >> (8 * lead & 63)); // lead <= 7
         p += 8 - lead;
     }
     std::uint32_t h = static_cast<std::uint32_t>(std::uint64_t{d} * 0x418938 >> 32);
