@@ -1,8 +1,11 @@
 // The reader on the corners of its grammar, its white space and line
 // counting, rejected words, the range of floats, and long digit strings
 // against strtof. Every input is also read with the buffer refilled after 1,
-// 2, 3 and 7 bytes, so that a refill falls at every position of every token:
-// the readings must not change.
+// 2, 3 and 7 bytes, so that a refill falls at every position of every token,
+// and after 9 to 17 bytes, where a token may or may not have enough bytes
+// held after it for the reader's fast scan; and every input is read again
+// followed by white space, so that every token of it has plenty of bytes held
+// after it: the readings must not change.
 
 #include <cfloat>
 #include <clocale>
@@ -20,7 +23,7 @@ using namespace std::string_literals;
 namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr std::size_t caps[] = {sizeof(input::buf), 1, 2, 3, 7};
+constexpr std::size_t caps[] = {sizeof(input::buf), 1, 2, 3, 7, 9, 10, 11, 12, 16, 17};
 
 want num(std::string text, float v, std::uint64_t line = 1) {
     return want{outcome::number, v, line, std::move(text)};
@@ -54,10 +57,14 @@ std::string hex_of(std::string_view s) {
 void check(const std::vector<reader_case>& cases) {
     for (const reader_case& c : cases) {
         std::vector<std::string> want_text = describe_all(c.wants);
-        for (std::size_t cap : caps) {
-            std::vector<std::string> got = describe_all(read_all(c.input, cap));
-            EXPECT_EQ(got, want_text)
-                << "input \"" << escaped(c.input) << "\" (" << hex_of(c.input) << ") cap " << cap;
+        // Trailing white space ends the last token as the end of input does,
+        // and adds no line.
+        for (const std::string& text : {c.input, c.input + std::string(24, ' ')}) {
+            for (std::size_t cap : caps) {
+                std::vector<std::string> got = describe_all(read_all(text, cap));
+                EXPECT_EQ(got, want_text)
+                    << "input \"" << escaped(text) << "\" (" << hex_of(text) << ") cap " << cap;
+            }
         }
     }
 }
