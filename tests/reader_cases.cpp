@@ -88,6 +88,46 @@ TEST(reader, plain_numbers) {
     });
 }
 
+// The shapes on either side of what the fast scan takes: up to seven digits
+// with the point within the eight bytes after the sign, no exponent. The
+// fast scan starts from bytes already held, so the first number after a
+// refill never takes it: each input begins with another number.
+TEST(reader, fast_scan_shapes) {
+    auto after_one = [](std::vector<reader_case> cases) {
+        for (reader_case& c : cases) {
+            c.input = "1 " + c.input;
+            c.wants.insert(c.wants.begin(), num("1", 1.0f));
+        }
+        return cases;
+    };
+    check(after_one({
+        {"1234567 -7654321\n", {num("1234567", 1234567.0f), num("-7654321", -7654321.0f), end(2)}},
+        {"12345678 -99999999",
+         {num("12345678", 12345678.0f), num("-99999999", -99999999.0f), end()}},
+        {"123.4567 -1.234567 +.1234567",
+         {num("123.4567", 123.4567f), num("-1.234567", -1.234567f), num("+.1234567", 0.1234567f),
+          end()}},
+        {"1234.567 1234567. -.0000001",
+         {num("1234.567", 1234.567f), num("1234567.", 1234567.0f), num("-.0000001", -1e-7f),
+          end()}},
+        {"123.45678 0.3333333 9999.999",
+         {num("123.45678", 123.45678f), num("0.3333333", 0.3333333f), num("9999.999", 9999.999f),
+          end()}},
+        {"\n-12.34\n\n5.5e1\n7.E-1\n0.5.5",
+         {num("-12.34", -12.34f, 2), num("5.5e1", 55.0f, 4), num("7.E-1", 0.7f, 5),
+          num("0.5", 0.5f, 6), num(".5", 0.5f, 6), end(6)}},
+        {"16777217. 1677721.7 .16777217",
+         {num("16777217.", 16777216.0f), num("1677721.7", 1677721.7f),
+          num(".16777217", 0.16777217f), end()}},
+        {"-0.000 +00000.0 0.1 0.7 -99.99",
+         {num("-0.000", -0.0f), num("+00000.0", 0.0f), num("0.1", 0.1f), num("0.7", 0.7f),
+          num("-99.99", -99.99f), end()}},
+        {"1.5\t-2.5\r\n3.5\v4.5x",
+         {num("1.5", 1.5f), num("-2.5", -2.5f), num("3.5", 3.5f, 2), num("4.5", 4.5f, 2),
+          word("x", 2), end(2)}},
+    }));
+}
+
 TEST(reader, exponents) {
     check({
         {"1e2", {num("1e2", 100.0f), end()}},
