@@ -1,12 +1,13 @@
 #include "reader.hpp"
 
+#include <bit>
 #include <cstring>
 
 #include "decimal.hpp"
 #include "short_to_float.hpp"
 
-// A reading in phases: skip white space; try the short path on the bytes
-// held; otherwise take the token byte by byte across refills, through the
+// A reading in phases: skip white space; try the fast scan, then the short
+// path, on the bytes held; otherwise take the token byte by byte across refills, through the
 // bounded decimal accumulator, and convert it once at the end.
 
 namespace {
@@ -71,6 +72,118 @@ bool skip_space(reader& rd) {
         if (!more(in))
             return false;
     }
+}
+
+// Bytes read_fast needs held from in.pos: a sign, the eight bytes after it,
+// and the byte after the number, at most the eighth after the sign.
+constexpr std::size_t fast_hold = 9;
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+
+// load8 returns eight bytes, the first in the low byte, on any byte order.
+std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            v |= std::uint64_t{p[i]} << (8 * i);
+    }
+    return v;
+}
+
+// nondigits returns bit 7 of each byte of x = bytes ^ '0' set where that byte
+// is not a digit: in x a digit is 0 to 9; bit 7 of (x & 0x7f) + 0x76 is set
+// when x & 0x7f >= 10, and no byte carries into the next (0x7f + 0x76 <
+// 0x100); bit 7 of x itself covers the bytes from 0x80.
+std::uint64_t nondigits(std::uint64_t x) {
+    return (((x & (0x7f * ones)) + 0x76 * ones) | x) & (0x80 * ones);
+}
+
+// first_set returns the index of the byte of the lowest bit set in m; 8 when
+// m is 0.
+unsigned first_set(std::uint64_t m) {
+    return static_cast<unsigned>(std::countr_zero(m)) / 8;
+}
+
+// digits_value returns the number that the n (1 to 8) low bytes of x write,
+// each 0 to 9, the first byte the most significant digit.
+std::uint32_t digits_value(std::uint64_t x, unsigned n) {
+    // The digits move to the top bytes; the zero bytes below them act as
+    // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
+    x <<= 64 - 8 * n;
+    // Bytes 0, 2, 4, 6 become the pairs 10 d0 + d1 ... 10 d6 + d7, at most
+    // 99, so no byte carries.
+    x = x * 10 + (x >> 8);
+    // With p0 = bytes 0 and 4 (pairs 0 and 2) and p1 = bytes 2 and 6 (pairs
+    // 1 and 3), the high halves of the products gather 10^6, 10^2 and 10^4,
+    // 1 times the pairs: at most 99999999 < 2^32; the low halves (100 and 1
+    // times a pair) stay below 2^32 and carry nothing into them.
+    constexpr std::uint64_t mask = 0x000000ff000000ff;
+    std::uint64_t p0 = (x & mask) * (100 + (std::uint64_t{1000000} << 32));
+    std::uint64_t p1 = ((x >> 16) & mask) * (1 + (std::uint64_t{10000} << 32));
+    return static_cast<std::uint32_t>((p0 + p1) >> 32);
+}
+
+inline constexpr float fast_pow10[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+
+// read_fast reads a number at s whose digits, with the point if any, end
+// within the eight bytes after the sign, and no exponent, without a check for
+// the end of the bytes held: it needs fast_hold bytes held from s. It returns
+// the size of the number's text and sets value; 0 on anything else, which it
+// leaves to read_short and read_token.
+std::size_t read_fast(const unsigned char* s, float& value) {
+    bool negative = *s == '-';
+    std::size_t sign = is_sign(*s) ? 1 : 0;
+    const unsigned char* p = s + sign;
+    std::uint64_t x = load8(p) ^ (0x30 * ones);
+    std::uint64_t bad = nondigits(x);
+    unsigned n = first_set(bad); // digits before the point
+    if (n == 8)
+        return 0;
+    unsigned after = n; // from p to the byte after the number
+    unsigned frac = 0;
+    if (p[n] == '.') {
+        // The next byte that is not a digit ends the fraction digits.
+        std::uint64_t rest = bad & (bad - 1);
+        if (rest == 0)
+            return 0;
+        after = first_set(rest);
+        frac = after - n - 1;
+        // Take the point out: the bytes after it move down one.
+        std::uint64_t low = (std::uint64_t{1} << (8 * n)) - 1;
+        x = (x & low) | ((x >> 8) & ~low);
+        n = after - 1;
+    }
+    // p[after] is not a digit; an exponent goes to read_short.
+    if (n == 0 || (p[after] | 0x20) == 'e')
+        return 0;
+    // n <= 7 digits: w < 10^7 < 2^24 and 10^frac <= 10^6 are exact floats,
+    // and the quotient of exact floats is correctly rounded, ties to even
+    // (float arithmetic rounds to float: see short_to_float). It is 0 or at
+    // least 10^-6: no subnormal. Division by 10^0 = 1 is exact.
+    float f = static_cast<float>(digits_value(x, n)) / fast_pow10[frac];
+    value = negative ? -f : f;
+    return sign + after;
+}
+
+// fast_reading is the reading of the number of size bytes at in.buf[pos]
+// that read_fast took.
+reading fast_reading(const input& in, std::size_t pos, std::size_t size, float value,
+                     std::uint64_t line) {
+    reading r;
+    r.kind = outcome::number;
+    r.value = value;
+    r.line = line;
+    // The text has at most 8 bytes; one fixed-size copy where the buffer
+    // allows it.
+    if (pos + shown_max <= sizeof in.buf)
+        std::memcpy(r.text.bytes, in.buf + pos, shown_max);
+    else
+        std::memcpy(r.text.bytes, in.buf + pos, size);
+    r.text.size = static_cast<std::uint8_t>(size);
+    r.text.longer = false;
+    return r;
 }
 
 // read_short reads a number of at most 19 digits and an exponent of at most
@@ -230,19 +343,50 @@ void read_token(reader& rd, reading& r) {
 
 } // namespace
 
-reading read_number(reader& rd) noexcept {
+// read_number_slow is read_number past the fast scan. It has external
+// linkage, so that compilers weigh inlining it by its size instead of
+// inlining it as a function with one call: the fast scan in read_number then
+// needs no saved registers and no stack frame.
+reading read_number_slow(reader& rd) noexcept;
+
+reading read_number_slow(reader& rd) noexcept {
     reading r;
-    r.value = 0;
-    r.text.size = 0;
     r.text.longer = false;
     if (!skip_space(rd)) {
         r.kind = outcome::end;
+        r.value = 0;
         r.line = rd.line;
+        r.text.size = 0;
         return r;
     }
     r.line = rd.line;
     if (rd.npending == 0 && read_short(rd, r))
         return r;
+    r.value = 0;
+    r.text.size = 0;
     read_token(rd, r);
     return r;
+}
+
+reading read_number(reader& rd) noexcept {
+    // The fast scan takes the common white space, none or one line feed or
+    // space, then a number, when fast_hold bytes are held after the line feed; read_fast
+    // fails on any other white space, which read_number_slow then skips from
+    // the start. Pending bytes are never white space. The fast scan stores
+    // nothing until it has succeeded, and the slow path is a tail call: the
+    // fast scan needs no saved registers.
+    input& in = *rd.in;
+    std::size_t pos = in.pos;
+    if (rd.npending == 0 && in.end - pos > fast_hold) {
+        unsigned char c = in.buf[pos];
+        std::size_t lf = c == '\n';
+        pos += lf | (c == ' ');
+        float value;
+        if (std::size_t size = read_fast(in.buf + pos, value)) {
+            rd.line += lf;
+            in.pos = pos + size;
+            return fast_reading(in, pos, size, value, rd.line);
+        }
+    }
+    return read_number_slow(rd);
 }

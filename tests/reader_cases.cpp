@@ -1,8 +1,11 @@
 // The reader on the corners of its grammar, its white space and line
 // counting, rejected words, the range of floats, and long digit strings
 // against strtof. Every input is also read with the buffer refilled after 1,
-// 2, 3 and 7 bytes, so that a refill falls at every position of every token:
-// the readings must not change.
+// 2, 3 and 7 bytes, so that a refill falls at every position of every token,
+// and after 9 to 17 bytes, where a token may or may not have enough bytes
+// held after it for the reader's fast scan; and every input is read again
+// followed by white space, so that every token of it has plenty of bytes held
+// after it: the readings must not change.
 
 #include <cfloat>
 #include <clocale>
@@ -20,7 +23,7 @@ using namespace std::string_literals;
 namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr std::size_t caps[] = {sizeof(input::buf), 1, 2, 3, 7};
+constexpr std::size_t caps[] = {sizeof(input::buf), 1, 2, 3, 7, 9, 10, 11, 12, 16, 17};
 
 want num(std::string text, float v, std::uint64_t line = 1) {
     return want{outcome::number, v, line, std::move(text)};
@@ -54,10 +57,14 @@ std::string hex_of(std::string_view s) {
 void check(const std::vector<reader_case>& cases) {
     for (const reader_case& c : cases) {
         std::vector<std::string> want_text = describe_all(c.wants);
-        for (std::size_t cap : caps) {
-            std::vector<std::string> got = describe_all(read_all(c.input, cap));
-            EXPECT_EQ(got, want_text)
-                << "input \"" << escaped(c.input) << "\" (" << hex_of(c.input) << ") cap " << cap;
+        // Trailing white space ends the last token as the end of input does,
+        // and adds no line.
+        for (const std::string& text : {c.input, c.input + std::string(24, ' ')}) {
+            for (std::size_t cap : caps) {
+                std::vector<std::string> got = describe_all(read_all(text, cap));
+                EXPECT_EQ(got, want_text)
+                    << "input \"" << escaped(text) << "\" (" << hex_of(text) << ") cap " << cap;
+            }
         }
     }
 }
@@ -79,6 +86,46 @@ TEST(reader, plain_numbers) {
         {"0000000000000000000000000000000000000001.5",
          {num("0000000000000000000000000000000000000001.5", 1.5f), end()}},
     });
+}
+
+// The shapes on either side of what the fast scan takes: up to seven digits
+// with the point within the eight bytes after the sign, no exponent. The
+// fast scan starts from bytes already held, so the first number after a
+// refill never takes it: each input begins with another number.
+TEST(reader, fast_scan_shapes) {
+    auto after_one = [](std::vector<reader_case> cases) {
+        for (reader_case& c : cases) {
+            c.input = "1 " + c.input;
+            c.wants.insert(c.wants.begin(), num("1", 1.0f));
+        }
+        return cases;
+    };
+    check(after_one({
+        {"1234567 -7654321\n", {num("1234567", 1234567.0f), num("-7654321", -7654321.0f), end(2)}},
+        {"12345678 -99999999",
+         {num("12345678", 12345678.0f), num("-99999999", -99999999.0f), end()}},
+        {"123.4567 -1.234567 +.1234567",
+         {num("123.4567", 123.4567f), num("-1.234567", -1.234567f), num("+.1234567", 0.1234567f),
+          end()}},
+        {"1234.567 1234567. -.0000001",
+         {num("1234.567", 1234.567f), num("1234567.", 1234567.0f), num("-.0000001", -1e-7f),
+          end()}},
+        {"123.45678 0.3333333 9999.999",
+         {num("123.45678", 123.45678f), num("0.3333333", 0.3333333f), num("9999.999", 9999.999f),
+          end()}},
+        {"\n-12.34\n\n5.5e1\n7.E-1\n0.5.5",
+         {num("-12.34", -12.34f, 2), num("5.5e1", 55.0f, 4), num("7.E-1", 0.7f, 5),
+          num("0.5", 0.5f, 6), num(".5", 0.5f, 6), end(6)}},
+        {"16777217. 1677721.7 .16777217",
+         {num("16777217.", 16777216.0f), num("1677721.7", 1677721.7f),
+          num(".16777217", 0.16777217f), end()}},
+        {"-0.000 +00000.0 0.1 0.7 -99.99",
+         {num("-0.000", -0.0f), num("+00000.0", 0.0f), num("0.1", 0.1f), num("0.7", 0.7f),
+          num("-99.99", -99.99f), end()}},
+        {"1.5\t-2.5\r\n3.5\v4.5x",
+         {num("1.5", 1.5f), num("-2.5", -2.5f), num("3.5", 3.5f, 2), num("4.5", 4.5f, 2),
+          word("x", 2), end(2)}},
+    }));
 }
 
 TEST(reader, exponents) {
