@@ -18,7 +18,7 @@ bool drain(output& out) noexcept {
     return true;
 }
 
-char* room(output& out, std::size_t n) noexcept {
+char* make_room(output& out, std::size_t n) noexcept {
     if (out.err != 0)
         return nullptr;
     if (sizeof out.buf - out.size < n && !drain(out))

@@ -18,7 +18,13 @@ struct output {
 // room returns a place for at least n bytes (n <= sizeof buf), writing out
 // what is held if there is not enough; nullptr if that write failed. The
 // caller fills some of it and hands the end of what it wrote to commit.
-char* room(output& out, std::size_t n) noexcept;
+// The room there is is found inline; make_room writes out to make more.
+char* make_room(output& out, std::size_t n) noexcept;
+inline char* room(output& out, std::size_t n) noexcept {
+    if (out.err == 0 && sizeof out.buf - out.size >= n)
+        return out.buf + out.size;
+    return make_room(out, n);
+}
 inline void commit(output& out, const char* end) noexcept {
     out.size = static_cast<std::size_t>(end - out.buf);
 }
