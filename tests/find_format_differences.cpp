@@ -3,10 +3,8 @@
 // give other float bits than the x87 extended format, the formats that
 // long double is on other platforms. Some of what it prints is kept in
 // conversion_cases.cpp. Needs GCC or Clang on x86-64 Linux (x87 long double
-// and __float128):
-//   g++ -std=c++20 -O2 -pthread -Isrc -Itests tests/find_format_differences.cpp -o
-//   find_format_differences
-//   ./find_format_differences
+// and __float128), where the build makes it beside the tests:
+//   build/release/tests/find_format_differences
 
 #include <algorithm>
 #include <bit>
