@@ -46,14 +46,14 @@ void run(benchmark::State& state, const std::vector<float>& in, Convert convert)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 
-void integer_ordinary(benchmark::State& state) {
+void to_fahrenheit_ordinary(benchmark::State& state) {
     run(state, ordinary_inputs(), [](float c) { return to_fahrenheit(c); });
 }
-void integer_random_bits(benchmark::State& state) {
+void to_fahrenheit_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), [](float c) { return to_fahrenheit(c); });
 }
-BENCHMARK(integer_ordinary);
-BENCHMARK(integer_random_bits);
+BENCHMARK(to_fahrenheit_ordinary);
+BENCHMARK(to_fahrenheit_random_bits);
 
 #if LDBL_MANT_DIG == 64
 // The x87 expression twice: inlined into the loop, as a caller would write

@@ -187,11 +187,14 @@ std::uint32_t exact(std::uint32_t u) noexcept {
 // where that arithmetic lands too near a rounding boundary of the float
 // format to decide, or beyond the float range.
 //
-// Why it is right where it decides. c * 9 is exact in binary64 (28 bits),
-// so q = 9c/5 and s = q + 32 are each rounded once: with eq and es their
-// exponents (q in [2^eq, 2^(eq+1))), |q - 9c/5| <= 2^(eq-53) and
-// |s - (q + 32)| <= 2^(es-53). In units of the last place of s, 2^(es-52),
-// s is within 2^(eq-es-1) + 1/2 units of the exact v = 32 + 9c/5; the x87
+// Why it is right where it decides. c * 9 is exact in binary64 (28 bits);
+// 0.2 is not, but its double is within a relative 2^-54 of it, so with eq
+// and es the exponents of q and s (q in [2^eq, 2^(eq+1))) the product
+// q = 9c * 0.2, rounded once, is within 2^(eq-52) of 9c/5, and the sum
+// s = q + 32, rounded once, within 2^(es-53) of q + 32. In units of the
+// last place of s, 2^(es-52), s is within 2^(eq-es) + 1/2 units of the
+// exact v = 32 + 9c/5 (a multiply by 0.2 costs a little of the margin that a
+// division would keep, and is several times cheaper); the x87
 // sum S = round64(round64(9c/5) + 32) is within 2^(eq-es-12) + 2^-12 units
 // of v. A float rounds at the midpoints of its grid: in the binade of s
 // they are where the low 29 bits of its significand equal 2^28, and the
