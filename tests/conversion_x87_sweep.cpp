@@ -4,8 +4,8 @@
 // golden value of conversion_digest_sweep.
 //
 // Where long double is not the 64-bit-significand x87 format the test is
-// skipped. Takes about 50 s on two cores (taskset -c 0,1) of a 2.4 GHz
-// x86-64 (measured while the machine was busy with other work).
+// skipped. Takes about 18 s on two cores (taskset -c 0,1) of a 2.4 GHz
+// x86-64.
 
 #include <gtest/gtest.h>
 
