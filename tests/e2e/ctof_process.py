@@ -20,13 +20,14 @@ def command(*args):
     return emulator + [os.environ["CTOF"], *args]
 
 
-def emulated():
-    return bool(os.environ.get("CTOF_EMULATOR", "").strip())
+def windows():
+    """Whether the program is a Windows one (its line end is CR LF)."""
+    return os.environ.get("CTOF_LINE_END") == "crlf"
 
 
 def text(lines):
     """Output as the platform writes it: each line feed as its line end."""
-    if os.environ.get("CTOF_LINE_END") == "crlf":
+    if windows():
         return lines.replace(b"\n", b"\r\n")
     return lines
 

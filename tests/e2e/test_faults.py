@@ -1,6 +1,8 @@
 """ctof when its streams fail or go away: a failed write is fatal and told
 once, a broken pipe ends it as it ends any filter, an interrupt leaves what
-was written a prefix of the whole output. POSIX only."""
+was written a prefix of the whole output. The test runner needs POSIX; the
+program may be a Windows one under an emulator, where a broken pipe is a
+failed write and there are no signals."""
 
 import os
 import signal
@@ -9,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from ctof_process import PROMPT, RESULT, command, dialogue, run
+from ctof_process import PROMPT, RESULT, command, dialogue, run, text, windows
 
 
 def default_signals():
@@ -25,7 +27,7 @@ class WriteAndReadFailures(unittest.TestCase):
         with open("/dev/full", "wb") as full:
             p = subprocess.run(command(), input=b"37\n" * 100_000, stdout=full,
                                stderr=subprocess.PIPE, timeout=60)
-        self.assertEqual(p.stderr, b"ctof: write error: No space left on device\n")
+        self.assertEqual(p.stderr, text(b"ctof: write error: No space left on device\n"))
         self.assertEqual(p.returncode, 2)
 
     def test_full_device_at_the_first_flush(self):
@@ -33,22 +35,27 @@ class WriteAndReadFailures(unittest.TestCase):
         with open("/dev/full", "wb") as full:
             p = subprocess.run(command(), input=b"", stdout=full, stderr=subprocess.PIPE,
                                timeout=60)
-        self.assertEqual(p.stderr, b"ctof: write error: No space left on device\n")
+        self.assertEqual(p.stderr, text(b"ctof: write error: No space left on device\n"))
         self.assertEqual(p.returncode, 2)
 
     def test_standard_output_closed(self):
         p = subprocess.run(command(), input=b"37\n", stderr=subprocess.PIPE, timeout=60,
                            preexec_fn=lambda: os.close(1))
-        self.assertEqual(p.stderr, b"ctof: write error: Bad file descriptor\n")
+        self.assertEqual(p.stderr, text(b"ctof: write error: Bad file descriptor\n"))
         self.assertEqual(p.returncode, 2)
 
     def test_standard_input_closed(self):
         p = subprocess.run(command(), capture_output=True, timeout=60,
                            preexec_fn=lambda: os.close(0))
-        self.assertEqual(p.stdout, PROMPT)
-        self.assertEqual(p.stderr, b"ctof: read error: Bad file descriptor\n")
+        self.assertEqual(p.stdout, text(PROMPT))
+        if windows():
+            # What the runtime makes of a missing descriptor varies there.
+            self.assertTrue(p.stderr.startswith(b"ctof: read error: "), p.stderr)
+        else:
+            self.assertEqual(p.stderr, b"ctof: read error: Bad file descriptor\n")
         self.assertEqual(p.returncode, 2)
 
+    @unittest.skipIf(windows(), "a directory is no standard input there")
     def test_standard_input_is_a_directory(self):
         fd = os.open("/", os.O_RDONLY)
         try:
@@ -76,10 +83,16 @@ class GoingAway(unittest.TestCase):
             err = p.stderr.read()
             p.stderr.close()
         self.assertEqual(head, dialogue(b"9.788000")[:100])
-        self.assertEqual(status, -signal.SIGPIPE)
-        self.assertEqual(err, b"")
+        if windows():
+            # No signal there: the write fails, and that is told.
+            self.assertEqual(status, 2)
+            self.assertTrue(err.startswith(b"ctof: write error: "), err)
+        else:
+            self.assertEqual(status, -signal.SIGPIPE)
+            self.assertEqual(err, b"")
         self.assertLess(elapsed, 10, "ctof went on writing into a pipe nobody reads")
 
+    @unittest.skipIf(windows(), "a console's interrupt is no signal there")
     def test_interrupt_leaves_a_prefix_of_the_output(self):
         with tempfile.TemporaryFile() as out:
             p = subprocess.Popen(command(), stdin=subprocess.PIPE, stdout=out,
