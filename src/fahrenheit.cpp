@@ -206,7 +206,7 @@ std::uint32_t exact(std::uint32_t u) noexcept {
 //
 // Some inputs are undecided: exact ties (9c/5 exact and the sum halfway
 // between two floats, as for -99.93), inputs that land near one, and sums
-// near -0 (c near -160/9, where s keeps few of the bits of q).
+// near zero (c near -160/9, where s keeps few of the bits of q).
 std::uint32_t estimate(float c) noexcept {
     double q = static_cast<double>(c) * 9.0 * 0.2;
     double s = q + 32.0;
