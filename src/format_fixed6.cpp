@@ -146,7 +146,7 @@ char* put_wide(char* p, std::uint32_t m, int e) noexcept {
 //
 // Three digits at a time come from a table: triples.w[v] holds the digits of
 // v < 1000 as characters, leading zeros included, in its bytes 0 to 2 (the
-// most significant in byte 0, stored first by store4), and in byte 3 the
+// most significant in byte 0, stored first by store), and in byte 3 the
 // number of leading zeros to drop to write v without them, one digit kept
 // for 0.
 struct digit_triples {
@@ -166,7 +166,7 @@ constexpr digit_triples triples = make_triples();
 
 // Integer parts of four to seven digits use a digit word instead: one digit
 // value (0..9, not yet a character) per byte, the most significant digit in
-// the lowest byte, which store8 stores first. It is built by splitting a
+// the lowest byte, which store stores first. It is built by splitting a
 // number into lanes of halves, then pairs, then single digits; each split
 // divides a lane x by D with a multiply-shift exact over the lane's range,
 // and puts quotient q and remainder r = x - q * D side by side as q | r << b
@@ -196,21 +196,14 @@ inline std::uint64_t digits8(std::uint32_t v) noexcept {
     return (x << 8) - z * 0x9ff;
 }
 
-// store4 and store8 write the bytes of w at p, the lowest byte first.
-inline void store4(char* p, std::uint32_t w) noexcept {
+// store writes the bytes of w (a std::uint32_t or std::uint64_t) at p, the
+// lowest byte first.
+template <class word>
+inline void store(char* p, word w) noexcept {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &w, 4);
+        std::memcpy(p, &w, sizeof w);
     } else {
-        for (int i = 0; i < 4; ++i)
-            p[i] = static_cast<char>(w >> 8 * i & 0xff);
-    }
-}
-
-inline void store8(char* p, std::uint64_t w) noexcept {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &w, 8);
-    } else {
-        for (int i = 0; i < 8; ++i)
+        for (std::size_t i = 0; i < sizeof w; ++i)
             p[i] = static_cast<char>(w >> 8 * i & 0xff);
     }
 }
@@ -249,18 +242,18 @@ char* put_short(char* p, std::uint64_t x) noexcept {
     if (i < 1000) {
         std::uint32_t w = triples.w[i];
         std::uint32_t lead = w >> 24;
-        store4(p, w >> 8 * lead);
+        store(p, w >> 8 * lead);
         p += 3 - lead;
     } else {
         std::uint64_t w = digits8(i);
-        int lead = std::countr_zero(w) / 8;                     // i > 0
-        store8(p, (w + 0x3030303030303030) >> (8 * lead & 63)); // lead <= 7
+        int lead = std::countr_zero(w) / 8;                    // i > 0
+        store(p, (w + 0x3030303030303030) >> (8 * lead & 63)); // lead <= 7
         p += 8 - lead;
     }
     std::uint32_t h = static_cast<std::uint32_t>(std::uint64_t{d} * 0x418938 >> 32);
     *p = '.';
-    store4(p + 1, triples.w[h]);
-    store4(p + 4, triples.w[d - h * 1000]);
+    store(p + 1, triples.w[h]);
+    store(p + 4, triples.w[d - h * 1000]);
     return p + 7;
 }
 
