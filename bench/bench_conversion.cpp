@@ -11,7 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "fahrenheit.hpp"
+#include <ctof/fahrenheit.hpp>
+
+using namespace ctof;
 
 namespace {
 

@@ -7,7 +7,7 @@
 //
 // Compare items_per_second of the two functions on the same input set.
 
-#include "format_fixed6.hpp"
+#include "text/format_fixed6.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+using namespace ctof;
 
 namespace {
 

@@ -13,8 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "input.hpp"
-#include "reader.hpp"
+#include "io/input.hpp"
+#include "text/reader.hpp"
+
+using namespace ctof;
 
 namespace {
 

@@ -10,13 +10,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "fahrenheit.hpp"
-#include "format_fixed6.hpp"
-#include "input.hpp"
-#include "io.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
+#include "io/platform.hpp"
 #include "message.hpp"
-#include "output.hpp"
-#include "reader.hpp"
+#include "text/format_fixed6.hpp"
+#include "text/reader.hpp"
+#include <ctof/fahrenheit.hpp>
+
+namespace ctof {
 
 namespace {
 
@@ -73,7 +75,10 @@ bool write_result(float ftemp) {
 
 } // namespace
 
+} // namespace ctof
+
 int main() {
+    using namespace ctof;
     reader rd{&in};
     int status = 0;
     for (;;) {

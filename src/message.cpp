@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+namespace ctof {
+
 namespace {
 
 char* append(char* out, std::string_view s) noexcept {
@@ -45,3 +47,5 @@ char* rejection_message(char* out, std::uint64_t line, std::string_view why,
         out = append(out, "...");
     return append(out, "\"\n");
 }
+
+} // namespace ctof

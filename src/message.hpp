@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "reader.hpp"
+#include "text/reader.hpp"
+
+namespace ctof {
 
 // The longest line rejection_message writes: the words around it, a line
 // number of 20 digits, and 40 shown bytes of 4 characters each.
@@ -19,3 +21,5 @@ inline constexpr std::size_t message_max = 256;
 // message_max bytes. Returns the end of the line, its line feed included.
 char* rejection_message(char* out, std::uint64_t line, std::string_view why,
                         const shown_text& text) noexcept;
+
+} // namespace ctof

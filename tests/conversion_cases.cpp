@@ -11,7 +11,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "fahrenheit.hpp"
+#include <ctof/fahrenheit.hpp>
+
+using namespace ctof;
 
 namespace {
 

@@ -13,8 +13,10 @@
 #include <cstdio>
 
 #include "conversion_digest.hpp"
-#include "fahrenheit.hpp"
 #include "sweep.hpp"
+#include <ctof/fahrenheit.hpp>
+
+using namespace ctof;
 
 namespace {
 

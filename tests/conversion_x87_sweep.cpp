@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "conversion_digest.hpp"
-#include "fahrenheit.hpp"
 #include "sweep.hpp"
+#include <ctof/fahrenheit.hpp>
+
+using namespace ctof;
 
 namespace {
 

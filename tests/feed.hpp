@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input.hpp"
-#include "reader.hpp"
+#include "io/input.hpp"
+#include "text/reader.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -21,6 +21,8 @@
 #include <unistd.h>
 #define ctof_fileno fileno
 #endif
+
+using namespace ctof;
 
 // A temporary file (removed when closed) holding bytes, positioned at its
 // start.

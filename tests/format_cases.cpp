@@ -3,7 +3,7 @@
 // decimals, halfway cases to even. The exhaustive comparison with
 // std::to_chars is format_sweep.
 
-#include "format_fixed6.hpp"
+#include "text/format_fixed6.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -14,6 +14,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+using namespace ctof;
 
 namespace {
 

@@ -7,7 +7,7 @@
 // std::to_chars. (hardware_concurrency counts every online CPU, not the
 // affinity mask, so there it starts more threads than cores.)
 
-#include "format_fixed6.hpp"
+#include "text/format_fixed6.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "sweep.hpp"
+
+using namespace ctof;
 
 namespace {
 

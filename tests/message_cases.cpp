@@ -9,6 +9,8 @@
 
 #include "message.hpp"
 
+using namespace ctof;
+
 namespace {
 
 shown_text shown(std::string_view raw, bool longer) {

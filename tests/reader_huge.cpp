@@ -13,7 +13,7 @@
 
 #include "exact_decimal.hpp"
 #include "feed.hpp"
-#include "io.hpp"
+#include "io/platform.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -21,6 +21,8 @@
 #else
 #include <unistd.h>
 #endif
+
+using namespace ctof;
 
 // Allocations counted on the thread that sets counting.
 thread_local bool counting = false;

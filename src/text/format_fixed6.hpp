@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace ctof {
+
 // The longest text format_fixed6 writes: a sign, the 39 integer digits of the
 // largest float, the point and six decimals.
 inline constexpr std::size_t fixed6_max = 1 + 39 + 1 + 6;
@@ -14,3 +16,5 @@ inline constexpr std::size_t fixed6_max = 1 + 39 + 1 + 6;
 // and within those fixed6_max may be overwritten. Returns the end of the text.
 // Does not allocate, does not throw, writes no terminator.
 char* format_fixed6(char* out, float value) noexcept;
+
+} // namespace ctof

@@ -1,10 +1,12 @@
-#include "decimal.hpp"
+#include "text/decimal.hpp"
 
 #include <cstring>
 #include <limits>
 
-#include "bignum.hpp"
-#include "short_to_float.hpp"
+#include "text/bignum.hpp"
+#include "text/short_to_float.hpp"
+
+namespace ctof {
 
 // The general conversion, in phases: range check on the point; a candidate
 // float from the first 19 digits in double arithmetic; then exact big-integer
@@ -161,3 +163,5 @@ bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept {
     std::memcpy(&out, &b, sizeof out);
     return true;
 }
+
+} // namespace ctof

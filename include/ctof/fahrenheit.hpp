@@ -1,5 +1,7 @@
 #pragma once
 
+namespace ctof {
+
 // to_fahrenheit returns the Fahrenheit value of a Celsius temperature by the
 // one rule of this program: widen ctemp to the x87 extended format (64-bit
 // significand), multiply by 9 (exact), divide by 5 rounding to nearest, add 32
@@ -11,3 +13,5 @@
 // 32), and a sum beyond the single-precision range gives the signed infinity.
 // Pure: keeps no state, does not allocate, does not throw.
 float to_fahrenheit(float ctemp) noexcept;
+
+} // namespace ctof

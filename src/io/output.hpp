@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace ctof {
+
 // A buffer in front of an output descriptor. Text is gathered here and
 // written out when the buffer fills, before every wait for input (see
 // input.hpp) and at the end. The first failed write is kept in err and every
@@ -42,3 +44,5 @@ inline bool put(output& out, std::string_view text) noexcept {
 
 // drain writes out everything held; false if a write failed.
 bool drain(output& out) noexcept;
+
+} // namespace ctof

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace ctof {
+
 // short_to_float sets out to the float nearest to w × 10^e10 (negated when
 // negative), ties to even, for w <= 2^53 and -22 <= e10 <= 22, and returns
 // true; it returns false, leaving out alone, in the rare cases it cannot
@@ -43,3 +45,5 @@ inline bool short_to_float(std::uint64_t w, int e10, bool negative, float& out) 
     out = negative ? -f : f;
     return true;
 }
+
+} // namespace ctof

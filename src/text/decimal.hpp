@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace ctof {
+
 // A decimal number of any length held in bounded memory: its first
 // decimal_kept significant digits, whether any later digit is nonzero, and
 // the position of its decimal point, so that
@@ -62,3 +64,5 @@ inline void add_exponent(decimal& dec, std::int64_t e) noexcept {
 // sets out to the infinity of that sign and returns false. May append the
 // sticky digit to dec. Does not allocate, does not throw.
 bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept;
+
+} // namespace ctof

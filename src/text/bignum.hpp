@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace ctof {
+
 // A fixed-capacity unsigned integer, just large enough for the exact
 // comparisons of the decimal conversion (decimal_to_float.cpp derives the
 // bound: at most 2940 bits). Limbs are little-endian 32-bit words, so every
@@ -28,3 +30,5 @@ void big_shl(bignum& b, int k) noexcept;
 
 // big_cmp returns -1, 0 or 1 as a is less than, equal to or greater than b.
 int big_cmp(const bignum& a, const bignum& b) noexcept;
+
+} // namespace ctof

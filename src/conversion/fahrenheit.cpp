@@ -1,10 +1,12 @@
-#include "fahrenheit.hpp"
+#include <ctof/fahrenheit.hpp>
 
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+namespace ctof {
 
 // The rule, read as integer arithmetic. A finite nonzero input is
 // c = (-1)^neg * m * 2^(e - 150) with a 24-bit significand m. The extended
@@ -238,3 +240,5 @@ float to_fahrenheit(float ctemp) noexcept {
         r = exact(u);
     return std::bit_cast<float>(r);
 }
+
+} // namespace ctof

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace ctof {
+
 // The only code that calls the platform: the standard descriptors' own read
 // and write (POSIX read/write; _read/_write in text mode on Windows, so that a
 // line feed is written, and read, as the platform's line end).
@@ -16,3 +18,5 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept;
 
 // io_is_terminal tells whether fd is a terminal (a console on Windows).
 bool io_is_terminal(int fd) noexcept;
+
+} // namespace ctof

@@ -1,4 +1,6 @@
-#include "bignum.hpp"
+#include "text/bignum.hpp"
+
+namespace ctof {
 
 // Every caller keeps its values below 2^(32 × bignum_limbs) (see
 // decimal_to_float.cpp), so a carry out of the top limb never occurs.
@@ -64,3 +66,5 @@ int big_cmp(const bignum& a, const bignum& b) noexcept {
             return a.limb[i] < b.limb[i] ? -1 : 1;
     return 0;
 }
+
+} // namespace ctof

@@ -1,10 +1,12 @@
-#include "reader.hpp"
+#include "text/reader.hpp"
 
 #include <bit>
 #include <cstring>
 
-#include "decimal.hpp"
-#include "short_to_float.hpp"
+#include "text/decimal.hpp"
+#include "text/short_to_float.hpp"
+
+namespace ctof {
 
 // A reading in phases: skip white space; try the fast scan, then the short
 // path, on the bytes held; otherwise take the token byte by byte across refills, through the
@@ -390,3 +392,5 @@ reading read_number(reader& rd) noexcept {
     }
     return read_number_slow(rd);
 }
+
+} // namespace ctof

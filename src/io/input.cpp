@@ -1,9 +1,11 @@
-#include "input.hpp"
+#include "io/input.hpp"
 
 #include <cerrno>
 
-#include "io.hpp"
-#include "output.hpp"
+#include "io/output.hpp"
+#include "io/platform.hpp"
+
+namespace ctof {
 
 bool more(input& in) noexcept {
     if (in.eof || in.err != 0)
@@ -23,3 +25,5 @@ bool more(input& in) noexcept {
     }
     return true;
 }
+
+} // namespace ctof

@@ -1,9 +1,11 @@
-#include "io.hpp"
+#include "io/platform.hpp"
 
 #include <cerrno>
 #include <climits>
 
 #include <io.h>
+
+namespace ctof {
 
 // The standard descriptors of a console program start in text mode: _write
 // turns each line feed into a carriage return and a line feed, and _read
@@ -44,3 +46,5 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept {
 bool io_is_terminal(int fd) noexcept {
     return ::_isatty(fd) != 0;
 }
+
+} // namespace ctof

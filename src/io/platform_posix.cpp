@@ -1,8 +1,10 @@
-#include "io.hpp"
+#include "io/platform.hpp"
 
 #include <cerrno>
 
 #include <unistd.h>
+
+namespace ctof {
 
 long io_read(int fd, void* buf, std::size_t size) noexcept {
     for (;;) {
@@ -32,3 +34,5 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept {
 bool io_is_terminal(int fd) noexcept {
     return ::isatty(fd) == 1;
 }
+
+} // namespace ctof

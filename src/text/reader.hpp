@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input.hpp"
+#include "io/input.hpp"
+
+namespace ctof {
 
 // What one reading found after skipping white space.
 enum class outcome {
@@ -49,3 +51,5 @@ struct reader {
 // the input for more bytes only when it holds none that it has not consumed.
 // Does not allocate, does not throw.
 reading read_number(reader& rd) noexcept;
+
+} // namespace ctof

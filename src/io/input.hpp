@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace ctof {
+
 struct output;
 
 // A buffer behind an input descriptor. The bytes held are buf[pos, end).
@@ -25,3 +27,5 @@ struct input {
 // which, and stays set: later calls return false at once), or when the tied
 // output could not be written out (its err tells; nothing is read then).
 bool more(input& in) noexcept;
+
+} // namespace ctof

@@ -1,8 +1,10 @@
-#include "format_fixed6.hpp"
+#include "text/format_fixed6.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+namespace ctof {
 
 // The text is computed exactly, in integers. A finite float is m * 2^e with
 // m < 2^24 and -149 <= e <= 104, so:
@@ -303,3 +305,5 @@ char* format_fixed6(char* out, float value) noexcept {
     put6(out + 1, decimals);
     return out + 7;
 }
+
+} // namespace ctof

@@ -1,9 +1,11 @@
-#include "output.hpp"
+#include "io/output.hpp"
 
 #include <cerrno>
 #include <cstring>
 
-#include "io.hpp"
+#include "io/platform.hpp"
+
+namespace ctof {
 
 bool drain(output& out) noexcept {
     if (out.err != 0)
@@ -38,3 +40,5 @@ bool put_all(output& out, std::string_view text) noexcept {
     }
     return out.err == 0;
 }
+
+} // namespace ctof
