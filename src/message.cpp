@@ -21,7 +21,10 @@ char* append_escaped(char* out, const shown_text& text) noexcept {
     constexpr char hex[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < text.size; ++i) {
         auto c = static_cast<unsigned char>(text.bytes[i]);
-        if (printable(c)) {
+        if (c == '\\' || c == '"') {
+            *out++ = '\\';
+            *out++ = static_cast<char>(c);
+        } else if (printable(c)) {
             *out++ = static_cast<char>(c);
         } else {
             *out++ = '\\';
@@ -37,15 +40,15 @@ char* append_escaped(char* out, const shown_text& text) noexcept {
 
 char* rejection_message(char* out, std::uint64_t line, std::string_view why,
                         const shown_text& text) noexcept {
-    out = append(out, "ctof: line ");
-    out = std::to_chars(out, out + 20, line).ptr;
-    out = append(out, ": ");
+    out = append(out, message_head);
+    out = std::to_chars(out, out + line_digits_max, line).ptr;
+    out = append(out, message_after_line);
     out = append(out, why);
-    out = append(out, ": \"");
+    out = append(out, message_after_why);
     out = append_escaped(out, text);
     if (text.longer)
-        out = append(out, "...");
-    return append(out, "\"\n");
+        out = append(out, message_cut);
+    return append(out, message_tail);
 }
 
 } // namespace ctof

@@ -1,23 +1,52 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "text/reader.hpp"
 
 namespace ctof {
 
-// The longest line rejection_message writes: the words around it, a line
-// number of 20 digits, and 40 shown bytes of 4 characters each.
-inline constexpr std::size_t message_max = 256;
+// The reasons a text is rejected, as the message words them.
+inline constexpr std::string_view why_not_a_number = "not a number";
+inline constexpr std::string_view why_out_of_range = "out of range";
+inline constexpr std::size_t why_max = std::max(why_not_a_number.size(), why_out_of_range.size());
+
+// The fixed words of the message, around the line number, the reason and the
+// shown text.
+inline constexpr std::string_view message_head = "ctof: line ";
+inline constexpr std::string_view message_after_line = ": ";
+inline constexpr std::string_view message_after_why = ": \"";
+inline constexpr std::string_view message_cut = "...";
+inline constexpr std::string_view message_tail = "\"\n";
+
+// The longest line number: every std::uint64_t has at most 20 digits.
+inline constexpr std::size_t line_digits_max = std::numeric_limits<std::uint64_t>::digits10 + 1;
+static_assert(line_digits_max == 20);
+
+// A shown byte takes at most 4 characters: \xHH; \\ and \" take 2.
+inline constexpr std::size_t shown_byte_max = 4;
+inline constexpr std::size_t shown_bytes_max = sizeof shown_text::bytes;
+static_assert(shown_bytes_max == 40);
+
+// The longest line rejection_message writes.
+inline constexpr std::size_t message_max =
+    message_head.size() + line_digits_max + message_after_line.size() + why_max +
+    message_after_why.size() + shown_bytes_max * shown_byte_max + message_cut.size() +
+    message_tail.size();
+static_assert(message_max == 11 + 20 + 2 + 12 + 3 + 40 * 4 + 3 + 2);
 
 // rejection_message writes, into out, the line that tells why a text of the
 // input was not converted:
 //     ctof: line 3: not a number: "abc"
 // The text is shown as it was read, up to its first 40 bytes, then "..." if
-// it went on; a byte that is not printable ASCII is shown as \xHH, so that
-// no raw control byte reaches a terminal. out must have room for
+// it went on. It is shown so that it reads back as one byte string and no
+// raw control byte reaches a terminal: a byte that is not printable ASCII is
+// shown as \xHH, a backslash as \\ and a double quote as \". why is one of
+// the reasons above (at most why_max bytes); out must have room for
 // message_max bytes. Returns the end of the line, its line feed included.
 char* rejection_message(char* out, std::uint64_t line, std::string_view why,
                         const shown_text& text) noexcept;
