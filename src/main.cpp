@@ -22,6 +22,8 @@ namespace ctof {
 
 namespace {
 
+// The prompt's words, spelling included, stay exactly as they are: scripts
+// that drive ctof match them.
 constexpr std::string_view prompt = "\nType temperature in degrees centrigrade:";
 constexpr std::string_view result = "The temperature in degrees fahrenheit is ";
 
@@ -33,11 +35,34 @@ constexpr int stderr_fd = 2;
 output out{stdout_fd};
 input in{stdin_fd, &out};
 
+// Whether a message must first end the line the cursor stands on, so that
+// it starts on a line of its own. That matters only where one screen shows
+// it all: standard input, output and error are one terminal. There the
+// terminal echoes what is typed and a typed line ends with a line end, so
+// after each read the cursor stands at the start of a line and only what
+// ctof writes moves it on. Everything held in out was written since the last
+// read or the last message (out is written out before every wait for input
+// and before every message, and a message ends its line), and a full buffer
+// that is written out is refilled at once; so the cursor stands inside a line
+// exactly when out holds bytes and the last is not a line feed. Anywhere else
+// (redirected input, pipes, separate streams) a message is written as ever.
+// The end-of-file key typed inside a line leaves the cursor after the typed
+// text with no line end read; the message then stands on that line.
+bool inside_a_line() noexcept {
+    // Asked once, at the first message: the descriptors do not change.
+    static const bool one_screen =
+        io_same_terminal(stdin_fd, stdout_fd) && io_same_terminal(stdout_fd, stderr_fd);
+    return one_screen && out.size > 0 && out.buf[out.size - 1] != '\n';
+}
+
 // Standard output is written out first, so that where both streams reach
 // one place the message stands after the prompt it answers.
 void tell(std::uint64_t line, std::string_view why, const shown_text& text) {
-    char line_text[message_max];
-    char* end = rejection_message(line_text, line, why, text);
+    char line_text[1 + message_max];
+    char* p = line_text;
+    if (inside_a_line())
+        *p++ = '\n';
+    char* end = rejection_message(p, line, why, text);
     drain(out);
     io_write(stderr_fd, line_text, static_cast<std::size_t>(end - line_text));
 }
@@ -97,7 +122,7 @@ int main() {
             }
             r.kind = outcome::out_of_range;
         }
-        tell(r.line, r.kind == outcome::out_of_range ? "out of range" : "not a number", r.text);
+        tell(r.line, r.kind == outcome::out_of_range ? why_out_of_range : why_not_a_number, r.text);
         status = 1;
     }
     if (out.err != 0)

@@ -19,4 +19,12 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept;
 // io_is_terminal tells whether fd is a terminal (a console on Windows).
 bool io_is_terminal(int fd) noexcept;
 
+// io_same_terminal tells whether fds a and b are both a terminal and the same
+// one, so that what is written to either lands on one screen. On POSIX: both
+// are terminals and their device numbers (st_rdev) are equal, whatever path
+// opened them; the alias /dev/tty has a number of its own and so counts as
+// another terminal. On Windows a process has at most one console, so two
+// console handles count as the same.
+bool io_same_terminal(int a, int b) noexcept;
+
 } // namespace ctof

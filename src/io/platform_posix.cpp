@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ctof {
@@ -33,6 +34,13 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept {
 
 bool io_is_terminal(int fd) noexcept {
     return ::isatty(fd) == 1;
+}
+
+bool io_same_terminal(int a, int b) noexcept {
+    struct stat sa {};
+    struct stat sb {};
+    return ::isatty(a) == 1 && ::isatty(b) == 1 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 &&
+           sa.st_rdev == sb.st_rdev;
 }
 
 } // namespace ctof

@@ -5,6 +5,9 @@
 
 #include <io.h>
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 namespace ctof {
 
 // The standard descriptors of a console program start in text mode: _write
@@ -45,6 +48,20 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept {
 
 bool io_is_terminal(int fd) noexcept {
     return ::_isatty(fd) != 0;
+}
+
+namespace {
+// _isatty answers true for every character device, the null device too;
+// only a console handle has a console mode.
+bool is_console(int fd) noexcept {
+    auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    DWORD mode = 0;
+    return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
+}
+} // namespace
+
+bool io_same_terminal(int a, int b) noexcept {
+    return is_console(a) && is_console(b);
 }
 
 } // namespace ctof

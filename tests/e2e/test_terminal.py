@@ -19,25 +19,35 @@ PROMPT = b"\r\nType temperature in degrees centrigrade:"
 RESULT = b"The temperature in degrees fahrenheit is "
 
 
-class Terminal(unittest.TestCase):
+class Screen(unittest.TestCase):
+    """A pseudo-terminal whose screen a test reads; start runs ctof with its
+    standard output there, and standard input and error there too unless
+    given."""
 
     def setUp(self):
-        self.master, slave = os.openpty()
-
-        def controlling_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            signal.signal(signal.SIGINT, signal.SIG_DFL)
-
-        self.p = subprocess.Popen(command(), stdin=slave, stdout=slave, stderr=slave,
-                                  preexec_fn=controlling_terminal)
-        os.close(slave)
+        self.master, self.slave = os.openpty()
+        self.p = None
         self.screen = b""
 
+    def start(self, stdin=None, stderr=None):
+        def controlling_terminal():
+            os.setsid()
+            fcntl.ioctl(1, termios.TIOCSCTTY, 0)
+            signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+        self.p = subprocess.Popen(command(),
+                                  stdin=self.slave if stdin is None else stdin,
+                                  stdout=self.slave,
+                                  stderr=self.slave if stderr is None else stderr,
+                                  preexec_fn=controlling_terminal)
+        os.close(self.slave)
+
     def tearDown(self):
-        if self.p.poll() is None:
+        if self.p is not None and self.p.poll() is None:
             self.p.kill()
             self.p.wait()
+        if self.p is None:
+            os.close(self.slave)
         os.close(self.master)
 
     def read_for(self, seconds):
@@ -67,6 +77,17 @@ class Terminal(unittest.TestCase):
     def type(self, keys):
         os.write(self.master, keys)
 
+    def type_end_of_file(self):
+        self.type(bytes([termios.tcgetattr(self.master)[6][termios.VEOF][0]]))
+
+
+class Terminal(Screen):
+    """ctof with standard input, output and error at one terminal."""
+
+    def setUp(self):
+        super().setUp()
+        self.start()
+
     def test_the_screen_of_one_conversion(self):
         self.wait_for(PROMPT)
         self.type(b"37\n")
@@ -92,7 +113,7 @@ class Terminal(unittest.TestCase):
         self.wait_for(PROMPT)
         self.type(b"-40\n")
         self.wait_for(RESULT + b"-40.000000" + PROMPT)
-        self.type(bytes([termios.tcgetattr(self.master)[6][termios.VEOF][0]]))
+        self.type_end_of_file()
         self.assertEqual(self.p.wait(timeout=20), 0)
         self.read_for(0.3)
         self.assertTrue(self.screen.endswith(PROMPT + b"\r\n"), self.screen)
@@ -112,6 +133,90 @@ class Terminal(unittest.TestCase):
         self.assertEqual(self.screen,
                          PROMPT + b"abc\r\n"
                          b'ctof: line 1: not a number: "abc"\r\n' + PROMPT)
+
+    def test_a_rejection_inside_a_line_starts_a_line_of_its_own(self):
+        # The rejected word follows a number, or another rejected word, on
+        # the typed line: the prompt then stands at the cursor, and the
+        # message goes below it rather than after its colon.
+        self.wait_for(PROMPT)
+        self.type(b"37 C\n")
+        self.wait_for(b'ctof: line 1: not a number: "C"\r\n' + PROMPT)
+        self.assertEqual(self.screen,
+                         b"\r\n"
+                         b"Type temperature in degrees centrigrade:37 C\r\n"
+                         b"The temperature in degrees fahrenheit is 98.599998\r\n"
+                         b"Type temperature in degrees centrigrade:\r\n"
+                         b'ctof: line 1: not a number: "C"\r\n' + PROMPT)
+        self.type(b"x 1e39\n")
+        self.wait_for(b'ctof: line 2: out of range: "1e39"\r\n' + PROMPT)
+        self.assertTrue(self.screen.endswith(
+            PROMPT + b"x 1e39\r\n"
+            b'ctof: line 2: not a number: "x"\r\n' + PROMPT + b"\r\n"
+            b'ctof: line 2: out of range: "1e39"\r\n' + PROMPT), self.screen)
+
+
+class ApartFromTheTerminal(Screen):
+    """Where standard input or standard error is not the terminal of standard
+    output, a message has the bytes it has everywhere: no line end is added
+    before it."""
+
+    TYPED = b"37 C\n"
+    MESSAGE = b'ctof: line 1: not a number: "C"'
+
+    def test_redirected_input(self):
+        # Standard output and error share the terminal, but nothing typed is
+        # echoed: the screen shows the program's bytes alone.
+        self.start(stdin=subprocess.PIPE)
+        self.p.stdin.write(self.TYPED)
+        self.p.stdin.close()
+        self.assertEqual(self.p.wait(timeout=20), 1)
+        self.read_for(0.3)
+        self.assertEqual(self.screen,
+                         PROMPT + RESULT + b"98.599998" + PROMPT + self.MESSAGE + b"\r\n" +
+                         PROMPT + b"\r\n")
+
+    def check_typed_apart_from_errors(self, stderr, read_errors):
+        self.start(stderr=stderr)
+        self.wait_for(PROMPT)
+        self.type(self.TYPED)
+        self.wait_for(RESULT + b"98.599998" + PROMPT + PROMPT)
+        self.type_end_of_file()
+        self.assertEqual(self.p.wait(timeout=20), 1)
+        self.read_for(0.3)
+        self.assertEqual(self.screen,
+                         PROMPT + b"37 C\r\n" + RESULT + b"98.599998" + PROMPT + PROMPT + b"\r\n")
+        self.assertEqual(read_errors(), self.MESSAGE)
+
+    def test_errors_to_a_pipe(self):
+        r, w = os.pipe()
+
+        def read_errors():
+            os.close(w)
+            return os.read(r, 4096).removesuffix(b"\n")
+
+        try:
+            self.check_typed_apart_from_errors(w, read_errors)
+        finally:
+            os.close(r)
+
+    def test_errors_to_another_terminal(self):
+        master, slave = os.openpty()
+        try:
+            def read_errors():
+                os.close(slave)
+                got = b""
+                while select.select([master], [], [], 0.3)[0]:
+                    try:
+                        chunk = os.read(master, 4096)
+                    except OSError:
+                        break
+                    if not chunk:
+                        break
+                    got += chunk
+                return got.removesuffix(b"\r\n")
+            self.check_typed_apart_from_errors(slave, read_errors)
+        finally:
+            os.close(master)
 
 
 if __name__ == "__main__":
