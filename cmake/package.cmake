@@ -13,7 +13,9 @@ set(CTOF_MAINTAINER "ctof developers <ctof@example.org>"
 set(CPACK_PACKAGE_NAME ctof)
 set(CPACK_PACKAGE_VENDOR "the ctof developers")
 set(CPACK_PACKAGE_CONTACT "${CTOF_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Each package's description below starts with its own summary line; CPack
+# puts the common summary before it unless the summary is CPack's default.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_NAME} built using CMake")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -55,13 +57,15 @@ if(CTOF_DEBIAN_LAYOUT)
   # dpkg-shlibdeps computes the program's Depends.
   ctof_require_program(CTOF_DEBIAN_LAYOUT CTOF_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in
-                 ${PROJECT_BINARY_DIR}/debian/changelog.Debian @ONLY)
-  ctof_gzip(${PROJECT_BINARY_DIR}/debian/changelog.Debian changelog.Debian.gz)
+                 ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+  # The packages are built from ctof's own tree (native packages): the
+  # changelog is changelog.gz, not changelog.Debian.gz.
+  ctof_gzip(${PROJECT_BINARY_DIR}/debian/changelog changelog.gz)
   foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     string(TOUPPER ${component} c)
     set(package ${CPACK_DEBIAN_${c}_PACKAGE_NAME})
     install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
-                  ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+                  ${PROJECT_BINARY_DIR}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
   endforeach()
 endif()
