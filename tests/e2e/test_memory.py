@@ -2,6 +2,7 @@
 numbers, or one number of a hundred million digits, streamed through a pipe,
 peak at no more than a one-number run does (within 1 MiB). POSIX only."""
 
+import os
 import subprocess
 import tempfile
 import threading
@@ -20,7 +21,8 @@ def run_streamed(chunks):
     GNU time measures the peak: a child of this Python process would carry
     the interpreter's own size in its peak from before its exec."""
     report = tempfile.NamedTemporaryFile(mode="r")
-    p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name, *command()],
+    gnu_time = os.environ.get("CTOF_TIME", "/usr/bin/time")
+    p = subprocess.Popen([gnu_time, "-f", "%M", "-o", report.name, *command()],
                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
 

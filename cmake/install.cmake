@@ -1,0 +1,105 @@
+# What `cmake --install` puts in place, in two components:
+#   program  ctof and its manual page (only when ctof is the top project:
+#            a project that takes ctof in wants the library, not our program)
+#   dev      the conversion library: its headers, a CMake package
+#            (find_package(ctof CONFIG) gives ctof::fahrenheit) and ctof.pc
+# Every installed file finds the others relative to its own place, so the
+# tree works from whatever --prefix it is installed to, and when moved.
+
+option(CTOF_DEBIAN_LAYOUT
+       "Install as a Debian package wants it: compressed manual page, copyright and changelog (needs gzip)"
+       OFF)
+
+# ctof_gzip(<source> <name>): <name> in the build tree, the source compressed
+# as Debian's policy asks: gzip -9n (best compression; no file name and no
+# time stamp in the header, so that the package builds reproducibly).
+function(ctof_gzip source name)
+  ctof_require_program(CTOF_DEBIAN_LAYOUT CTOF_GZIP gzip gzip)
+  set(copy ${PROJECT_BINARY_DIR}/gzip/${name})
+  string(REGEX REPLACE "[.]gz$" "" copy "${copy}")
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${CTOF_GZIP} -9nf ${copy}
+    COMMAND ${CMAKE_COMMAND} -E rename ${copy}.gz ${PROJECT_BINARY_DIR}/${name}
+    DEPENDS ${source} VERBATIM)
+  string(MAKE_C_IDENTIFIER "ctof_gzip_${name}" target)
+  add_custom_target(${target} ALL DEPENDS ${PROJECT_BINARY_DIR}/${name})
+endfunction()
+
+if(PROJECT_IS_TOP_LEVEL)
+  install(TARGETS ctof RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  if(CTOF_DEBIAN_LAYOUT)
+    ctof_gzip(${PROJECT_SOURCE_DIR}/ctof.1 ctof.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/ctof.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT program)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/ctof.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT program)
+  endif()
+endif()
+
+if(CTOF_INSTALL)
+  include(CMakePackageConfigHelpers)
+
+  # A header-only library is the same on every architecture: its CMake
+  # package and pkg-config file go under the data directory (share/), where
+  # Debian keeps architecture-independent files and where find_package and
+  # pkg-config look. A compiled library is architecture-specific: libdir.
+  get_target_property(ctof_lib_type ctof_fahrenheit TYPE)
+  if(ctof_lib_type STREQUAL "INTERFACE_LIBRARY")
+    set(ctof_arch_dir ${CMAKE_INSTALL_DATADIR})
+    set(ctof_arch_independent ARCH_INDEPENDENT)
+    set(ctof_compiled OFF)
+  else()
+    set(ctof_arch_dir ${CMAKE_INSTALL_LIBDIR})
+    set(ctof_arch_independent "")
+    set(ctof_compiled ON)
+  endif()
+  set(ctof_cmake_dir ${ctof_arch_dir}/cmake/ctof)
+  set(ctof_pc_dir ${ctof_arch_dir}/pkgconfig)
+
+  set_target_properties(ctof_fahrenheit PROPERTIES EXPORT_NAME fahrenheit)
+  install(TARGETS ctof_fahrenheit EXPORT ctof_targets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ctof
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+
+  # The generated ctofTargets.cmake finds the prefix from its own place.
+  install(EXPORT ctof_targets NAMESPACE ctof:: FILE ctofTargets.cmake
+          DESTINATION ${ctof_cmake_dir} COMPONENT dev)
+  file(WRITE ${PROJECT_BINARY_DIR}/ctofConfig.cmake
+       "include(\"\${CMAKE_CURRENT_LIST_DIR}/ctofTargets.cmake\")\n")
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/ctofConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion ${ctof_arch_independent})
+  install(FILES ${PROJECT_BINARY_DIR}/ctofConfig.cmake ${PROJECT_BINARY_DIR}/ctofConfigVersion.cmake
+          DESTINATION ${ctof_cmake_dir} COMPONENT dev)
+
+  # pkg-config: the prefix is the way up from the .pc file's own directory.
+  # A directory given as an absolute path can only be named as it is.
+  if(IS_ABSOLUTE "${ctof_pc_dir}")
+    set(ctof_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+  else()
+    file(RELATIVE_PATH ctof_pc_up "/prefix/${ctof_pc_dir}" "/prefix")
+    string(REGEX REPLACE "/$" "" ctof_pc_up "${ctof_pc_up}")
+    set(ctof_pc_prefix "\${pcfiledir}/${ctof_pc_up}")
+  endif()
+  foreach(dir INCLUDEDIR LIBDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+      set(ctof_pc_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+      set(ctof_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+  endforeach()
+  # A header-only library has no libdir and no Libs: an architecture-specific
+  # directory in an architecture-independent file is wrong.
+  set(ctof_pc_libdir_line "")
+  set(ctof_pc_libs_line "")
+  if(ctof_compiled)
+    set(ctof_pc_libdir_line "libdir=${ctof_pc_LIBDIR}\n")
+    set(ctof_pc_libs_line "Libs: -L\${libdir} -l$<TARGET_FILE_BASE_NAME:ctof_fahrenheit>")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/ctof.pc.in ${PROJECT_BINARY_DIR}/ctof.pc.in @ONLY)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/ctof.pc INPUT ${PROJECT_BINARY_DIR}/ctof.pc.in)
+  install(FILES ${PROJECT_BINARY_DIR}/ctof.pc DESTINATION ${ctof_pc_dir} COMPONENT dev)
+endif()
