@@ -31,7 +31,14 @@ constexpr int stderr_fd = 2;
 
 // Both buffers live for the whole run; they are too large for the stack.
 output out{stdout_fd};
-input in{stdin_fd, &out};
+input in{stdin_fd};
+
+// The input's hook before every wait: what was written (a prompt) is written
+// out, so that it stands on the screen while the program waits.
+int write_out(void* context) noexcept {
+    output& o = *static_cast<output*>(context);
+    return drain(o) ? 0 : o.err;
+}
 
 // Standard output is written out first, so that where both streams reach
 // one place the message stands after the prompt it answers.
@@ -79,36 +86,48 @@ bool write_result(float ftemp) {
 
 int main() {
     using namespace ctof;
+    in.before_wait = write_out;
+    in.hook_context = &out;
     reader rd{&in};
     int status = 0;
     for (;;) {
         if (!put(out, prompt))
-            break;
+            return fail("write error", out.err);
         reading r = read_number(rd);
-        if (r.kind == outcome::end)
-            break;
-        if (r.kind == outcome::number) {
-            float ctemp = r.value;
-            float ftemp = to_fahrenheit(ctemp);
-            if (!std::isinf(ftemp)) {
-                if (!write_result(ftemp))
-                    break;
-                continue;
+        switch (r.kind) {
+        case outcome::number: {
+            float ftemp = to_fahrenheit(r.value);
+            if (std::isinf(ftemp)) {
+                tell(r.line, "out of range", r.text);
+                status = 1;
+            } else if (!write_result(ftemp)) {
+                return fail("write error", out.err);
             }
-            r.kind = outcome::out_of_range;
+            break;
         }
-        tell(r.line, r.kind == outcome::out_of_range ? "out of range" : "not a number", r.text);
-        status = 1;
+        case outcome::out_of_range:
+            tell(r.line, "out of range", r.text);
+            status = 1;
+            break;
+        case outcome::not_a_number:
+            tell(r.line, "not a number", r.text);
+            status = 1;
+            break;
+        case outcome::end:
+            // The last prompt ends no line; at a terminal the shell's prompt
+            // would stand on the same line.
+            if (io_is_terminal(stdout_fd))
+                put(out, "\n");
+            if (!drain(out))
+                return fail("write error", out.err);
+            return status;
+        case outcome::failed:
+            if (r.hook_failed) // write_out could not write out
+                return fail("write error", r.err);
+            // What was produced is written out before the failure is told;
+            // the text of the reading that failed counts for nothing.
+            drain(out);
+            return fail("read error", r.err);
+        }
     }
-    if (out.err != 0)
-        return fail("write error", out.err);
-    if (in.err != 0)
-        return fail("read error", in.err);
-    // The last prompt ends no line; at a terminal the shell's prompt would
-    // stand on the same line.
-    if (io_is_terminal(stdout_fd))
-        put(out, "\n");
-    if (!drain(out))
-        return fail("write error", out.err);
-    return status;
 }

@@ -39,7 +39,7 @@ inline std::FILE* temp_with(std::string_view bytes) {
 }
 
 // read_all returns the readings of bytes read through an input with the
-// given cap, up to and including the first end. Every reading but end
+// given cap, up to and including the first end (or failure). Every reading but end
 // consumes a byte, so a reader that loops without consuming is cut off
 // after bytes.size() + 1 readings (and the comparison shows it).
 inline std::vector<reading> read_all(std::string_view bytes, std::size_t cap) {
@@ -53,7 +53,7 @@ inline std::vector<reading> read_all(std::string_view bytes, std::size_t cap) {
     reader rd{in.get()};
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
         got.push_back(read_number(rd));
-        if (got.back().kind == outcome::end)
+        if (got.back().kind == outcome::end || got.back().kind == outcome::failed)
             break;
     }
     std::fclose(f);
@@ -107,6 +107,8 @@ inline const char* outcome_name(outcome k) {
         return "not_a_number";
     case outcome::end:
         return "end";
+    case outcome::failed:
+        return "failed";
     }
     return "?";
 }
@@ -133,7 +135,7 @@ inline std::string describe(outcome kind, float value, std::uint64_t line, std::
         std::snprintf(head, sizeof head, "%s line %llu", outcome_name(kind),
                       static_cast<unsigned long long>(line));
     std::string s = head;
-    if (kind != outcome::end)
+    if (kind != outcome::end && kind != outcome::failed)
         s += " \"" + escaped(text) + "\"" + (longer ? " longer" : "");
     return s;
 }
