@@ -1,5 +1,6 @@
 #include "text/reader.hpp"
 
+#include <bit>
 #include <cstring>
 
 #include "text/decimal.hpp"
@@ -7,18 +8,22 @@
 
 namespace ctof {
 
-// One pass over the bytes held, in the order of the grammar: white space, a
-// sign, digits with a point, an exponent. Where the scan meets the end of the
-// bytes held, it asks the input for more and goes on where it was; a number
-// whose bytes are all held never does. The digits go into one 64-bit word
-// while there are at most 19 of them, and past that into the reader's
-// bounded decimal accumulator. An exponent marker is decided by looking at
-// most two bytes past it (a sign, a digit) without consuming them: when it
-// begins no exponent, the number ends before it and it stays in the input.
+using byte = unsigned char;
+
+// One scanner of the grammar, scan: one pass over the bytes held, in the
+// order of the grammar: a sign, digits with a point, an exponent. Where the
+// scan meets the end of the bytes held, it asks the input for more and goes
+// on where it was. The digits go into one 64-bit word while there are at
+// most 19 of them, and past that into the reader's bounded decimal
+// accumulator. An exponent marker is decided by looking at most two bytes
+// past it (a sign, a digit) without consuming them: when it begins no
+// exponent, the number ends before it and it stays in the input, held.
+//
+// One fast path before it, read_fast, for the common short number whose
+// bytes are all held: at most eight bytes after the sign, digits with a
+// point, no exponent, taken eight bytes at once.
 
 namespace {
-
-using byte = unsigned char;
 
 constexpr std::size_t shown_max = sizeof(shown_text{}.bytes);
 
@@ -75,52 +80,32 @@ void spill(decimal& dec, std::uint64_t w, int nd, int frac) {
 constexpr float float_pow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                    1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
-reading failed(const input& in) {
-    reading r{};
+void init(reading& r) {
+    r.kind = outcome::end;
+    r.hook_failed = false;
+    r.value = 0;
+    r.text.size = 0;
+    r.text.longer = false;
+    r.err = 0;
+}
+
+void set_failed(reading& r, const input& in) {
     r.kind = outcome::failed;
     r.err = in.err;
     r.hook_failed = in.hook_failed;
-    return r;
 }
 
-} // namespace
-
-reading read_number(reader& rd) noexcept {
+// scan reads the token at p, the first byte after the white space, held,
+// into r: a number or a word, or outcome::failed when the input fails before
+// the token's end is seen. [p, e) are the bytes held; where they end, it asks
+// the input for more and goes on.
+void scan(reader& rd, reading& r, const byte* p, const byte* e) {
     input& in = *rd.in;
     const byte* const limit = in.buf + sizeof in.buf;
-    const byte* p = in.buf + in.pos;
-    const byte* e = in.buf + in.end;
-
-    for (;;) {
-        while (p < e && is_space(*p)) {
-            rd.line += *p == '\n';
-            ++p;
-        }
-        if (p < e)
-            break;
-        in.pos = in.end;
-        supply s = more(in);
-        if (s == supply::failed)
-            return failed(in);
-        if (s == supply::end) {
-            reading r{};
-            r.kind = outcome::end;
-            r.line = rd.line;
-            return r;
-        }
-        p = in.buf + in.pos;
-        e = in.buf + in.end;
-    }
-
-    reading r;
-    r.line = rd.line;
-    r.text.size = 0;
-    r.text.longer = false;
-    r.hook_failed = false;
-    r.err = 0;
     // [t0, p) is text not yet kept in r.text. refill consumes and keeps the
     // bytes before from, keeps [from, e) held, reads more behind them and
-    // sets p to the same byte among them. Answers failed, or end with p == e.
+    // sets p to the same byte among them; false if the input failed, else
+    // true, with p == e at the end of input.
     const byte* t0 = p;
     auto refill = [&](const byte* from) {
         keep(r.text, t0, from, limit);
@@ -130,17 +115,20 @@ reading read_number(reader& rd) noexcept {
         t0 = in.buf + in.pos;
         p = t0 + ahead;
         e = in.buf + in.end;
-        return s;
+        if (s != supply::failed)
+            return true;
+        set_failed(r, in);
+        return false;
     };
 
     bool negative = *p == '-';
-    if (is_sign(*p) && ++p == e && refill(p) == supply::failed)
-        return failed(in);
+    if (is_sign(*p) && ++p == e && !refill(p))
+        return;
     int point = 0; // 1 after the decimal point
     if (p < e && *p == '.') {
         point = 1;
-        if (++p == e && refill(p) == supply::failed)
-            return failed(in);
+        if (++p == e && !refill(p))
+            return;
     }
 
     if (p == e || *p - unsigned{'0'} >= 10) {
@@ -150,8 +138,8 @@ reading read_number(reader& rd) noexcept {
                 ++p;
             if (p < e)
                 break;
-            if (refill(p) == supply::failed)
-                return failed(in);
+            if (!refill(p))
+                return;
             if (p == e)
                 break;
         }
@@ -159,7 +147,7 @@ reading read_number(reader& rd) noexcept {
         in.pos = static_cast<std::size_t>(p - in.buf);
         r.kind = outcome::not_a_number;
         r.value = 0;
-        return r;
+        return;
     }
 
     // Digits and at most one point; the first is a digit.
@@ -168,33 +156,29 @@ reading read_number(reader& rd) noexcept {
     int frac = 0;        // digits in w after the point
     bool spilled = false;
     for (;;) {
-        if (p < e) {
-            unsigned d = *p - unsigned{'0'};
-            if (d < 10) {
-                if (nd < word_digits) {
-                    w = w * 10 + d;
-                    ++nd;
-                    frac += point;
-                } else {
-                    if (!spilled)
-                        spill(rd.dec, w, nd, frac);
-                    spilled = true;
-                    add_digit(rd.dec, d, point != 0);
-                }
-                ++p;
-                continue;
+        if (p == e) {
+            if (!refill(p))
+                return;
+            if (p == e)
+                break;
+        }
+        if (unsigned d = *p - unsigned{'0'}; d < 10) {
+            if (nd < word_digits) {
+                w = w * 10 + d;
+                ++nd;
+                frac += point;
+            } else {
+                if (!spilled)
+                    spill(rd.dec, w, nd, frac);
+                spilled = true;
+                add_digit(rd.dec, d, point != 0);
             }
-            if (*p == '.' && point == 0) {
-                point = 1;
-                ++p;
-                continue;
-            }
+        } else if (*p == '.' && point == 0) {
+            point = 1;
+        } else {
             break;
         }
-        if (refill(p) == supply::failed)
-            return failed(in);
-        if (p == e)
-            break;
+        ++p;
     }
 
     // An exponent, when the marker is followed by digits, or by a sign and
@@ -202,14 +186,14 @@ reading read_number(reader& rd) noexcept {
     std::int64_t x = 0;
     if (p < e && is_marker(*p)) {
         const byte* m = p;
-        if (++p == e && refill(m) == supply::failed)
-            return failed(in);
+        if (++p == e && !refill(m))
+            return;
         m = p - 1;
         bool x_negative = false;
         if (p < e && is_sign(*p)) {
             x_negative = *p == '-';
-            if (++p == e && refill(m) == supply::failed)
-                return failed(in);
+            if (++p == e && !refill(m))
+                return;
             m = p - 2;
         }
         if (p < e && *p - unsigned{'0'} < 10) {
@@ -221,8 +205,8 @@ reading read_number(reader& rd) noexcept {
                 }
                 if (p < e)
                     break;
-                if (refill(p) == supply::failed)
-                    return failed(in);
+                if (!refill(p))
+                    return;
                 if (p == e)
                     break;
             }
@@ -235,31 +219,205 @@ reading read_number(reader& rd) noexcept {
         }
     }
 
-    keep(r.text, t0, p, limit);
-    in.pos = static_cast<std::size_t>(p - in.buf);
     r.kind = outcome::number;
-
     if (!spilled) {
         // w < 2^24 and 10^frac are exact floats, so one float division is
         // correctly rounded, ties to even; also where float arithmetic is
         // carried out in a wider format and rounded once to float (one
         // operation in a format of p >= 2 × 24 + 2 bits, rounded again to
         // float, is correctly rounded).
+        std::int64_t e10 = x - frac;
         if (x == 0 && w < (std::uint64_t{1} << 24) && frac <= 10) {
             float f = static_cast<float>(w) / float_pow10[frac];
             r.value = negative ? -f : f;
+        } else if (w > short_w_max || e10 < -short_e10_max || e10 > short_e10_max ||
+                   !short_to_float(w, static_cast<int>(e10), negative, r.value)) {
+            spill(rd.dec, w, nd, frac);
+            spilled = true;
+        }
+    }
+    if (spilled) {
+        add_exponent(rd.dec, x);
+        if (!decimal_to_float(rd.dec, negative, r.value))
+            r.kind = outcome::out_of_range;
+    }
+    keep(r.text, t0, p, limit);
+    in.pos = static_cast<std::size_t>(p - in.buf);
+}
+
+// Bytes read_fast needs held from in.pos: a sign, the eight bytes after it,
+// and the byte after the number, at most the eighth after the sign.
+constexpr std::size_t fast_hold = 9;
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+
+// load8 returns eight bytes, the first in the low byte, on any byte order.
+std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof v);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            v |= std::uint64_t{p[i]} << (8 * i);
+    }
+    return v;
+}
+
+// nondigits returns bit 7 of each byte of x = bytes ^ '0' set where that byte
+// is not a digit: in x a digit is 0 to 9; bit 7 of (x & 0x7f) + 0x76 is set
+// when x & 0x7f >= 10, and no byte carries into the next (0x7f + 0x76 <
+// 0x100); bit 7 of x itself covers the bytes from 0x80.
+std::uint64_t nondigits(std::uint64_t x) {
+    return (((x & (0x7f * ones)) + 0x76 * ones) | x) & (0x80 * ones);
+}
+
+// first_set returns the index of the byte of the lowest bit set in m; 8 when
+// m is 0.
+unsigned first_set(std::uint64_t m) {
+    return static_cast<unsigned>(std::countr_zero(m)) / 8;
+}
+
+// digits_value returns the number that the n (1 to 8) low bytes of x write,
+// each 0 to 9, the first byte the most significant digit.
+std::uint32_t digits_value(std::uint64_t x, unsigned n) {
+    // The digits move to the top bytes; the zero bytes below them act as
+    // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
+    x <<= 64 - 8 * n;
+    // Bytes 0, 2, 4, 6 become the pairs 10 d0 + d1 ... 10 d6 + d7, at most
+    // 99, so no byte carries.
+    x = x * 10 + (x >> 8);
+    // With p0 = bytes 0 and 4 (pairs 0 and 2) and p1 = bytes 2 and 6 (pairs
+    // 1 and 3), the high halves of the products gather 10^6, 10^2 and 10^4,
+    // 1 times the pairs: at most 99999999 < 2^32; the low halves (100 and 1
+    // times a pair) stay below 2^32 and carry nothing into them.
+    constexpr std::uint64_t mask = 0x000000ff000000ff;
+    std::uint64_t p0 = (x & mask) * (100 + (std::uint64_t{1000000} << 32));
+    std::uint64_t p1 = ((x >> 16) & mask) * (1 + (std::uint64_t{10000} << 32));
+    return static_cast<std::uint32_t>((p0 + p1) >> 32);
+}
+
+inline constexpr float fast_pow10[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+
+// read_fast reads a number at s whose digits, with the point if any, end
+// within the eight bytes after the sign, and no exponent, without a check for
+// the end of the bytes held: it needs fast_hold bytes held from s. It returns
+// the size of the number's text and sets value; 0 on anything else, which it
+// leaves to scan.
+std::size_t read_fast(const unsigned char* s, float& value) {
+    bool negative = *s == '-';
+    std::size_t sign = is_sign(*s) ? 1 : 0;
+    const unsigned char* p = s + sign;
+    std::uint64_t x = load8(p) ^ (0x30 * ones);
+    std::uint64_t bad = nondigits(x);
+    unsigned n = first_set(bad); // digits before the point
+    if (n == 8)
+        return 0;
+    unsigned after = n; // from p to the byte after the number
+    unsigned frac = 0;
+    if (p[n] == '.') {
+        // The next byte that is not a digit ends the fraction digits.
+        std::uint64_t rest = bad & (bad - 1);
+        if (rest == 0)
+            return 0;
+        after = first_set(rest);
+        frac = after - n - 1;
+        // Take the point out: the bytes after it move down one.
+        std::uint64_t low = (std::uint64_t{1} << (8 * n)) - 1;
+        x = (x & low) | ((x >> 8) & ~low);
+        n = after - 1;
+    }
+    // p[after] is not a digit; an exponent goes to scan.
+    if (n == 0 || (p[after] | 0x20) == 'e')
+        return 0;
+    // n <= 7 digits: w < 10^7 < 2^24 and 10^frac <= 10^6 are exact floats,
+    // and the quotient of exact floats is correctly rounded, ties to even
+    // (float arithmetic rounds to float: see short_to_float). It is 0 or at
+    // least 10^-6: no subnormal. Division by 10^0 = 1 is exact.
+    float f = static_cast<float>(digits_value(x, n)) / fast_pow10[frac];
+    value = negative ? -f : f;
+    return sign + after;
+}
+
+// fast_reading is the reading of the number of size bytes at in.buf[pos]
+// that read_fast took.
+reading fast_reading(const input& in, std::size_t pos, std::size_t size, float value,
+                     std::uint64_t line) {
+    reading r;
+    r.kind = outcome::number;
+    r.hook_failed = false;
+    r.value = value;
+    r.line = line;
+    r.err = 0;
+    // The text has at most 8 bytes; one fixed-size copy where the buffer
+    // allows it.
+    if (pos + shown_max <= sizeof in.buf)
+        std::memcpy(r.text.bytes, in.buf + pos, shown_max);
+    else
+        std::memcpy(r.text.bytes, in.buf + pos, size);
+    r.text.size = static_cast<std::uint8_t>(size);
+    r.text.longer = false;
+    return r;
+}
+
+} // namespace
+
+// read_number_slow is read_number past the fast path: white space of any
+// length, across refills, then the token through scan. It has external
+// linkage, so that compilers weigh inlining it by its size instead of
+// inlining it as a function with one call: the fast path in read_number then
+// needs no saved registers and no stack frame.
+reading read_number_slow(reader& rd) noexcept;
+
+reading read_number_slow(reader& rd) noexcept {
+    input& in = *rd.in;
+    reading r;
+    init(r);
+    const byte* p = in.buf + in.pos;
+    const byte* e = in.buf + in.end;
+    for (;;) {
+        while (p < e && is_space(*p)) {
+            rd.line += *p == '\n';
+            ++p;
+        }
+        if (p < e)
+            break;
+        in.pos = in.end;
+        supply s = more(in);
+        if (s != supply::bytes) {
+            r.line = rd.line;
+            if (s == supply::failed)
+                set_failed(r, in);
             return r;
         }
-        std::int64_t e10 = x - frac;
-        if (w <= short_w_max && e10 >= -short_e10_max && e10 <= short_e10_max &&
-            short_to_float(w, static_cast<int>(e10), negative, r.value))
-            return r;
-        spill(rd.dec, w, nd, frac);
+        p = in.buf + in.pos;
+        e = in.buf + in.end;
     }
-    add_exponent(rd.dec, x);
-    if (!decimal_to_float(rd.dec, negative, r.value))
-        r.kind = outcome::out_of_range;
+    r.line = rd.line;
+    scan(rd, r, p, e);
     return r;
+}
+
+reading read_number(reader& rd) noexcept {
+    // The fast path takes the common white space, none or one line feed or
+    // space, then a number, when fast_hold bytes are held after the line
+    // feed; read_fast fails on any other white space, which read_number_slow
+    // then skips from the start. The fast path stores nothing until it has
+    // succeeded, and the slow path is a tail call: the fast path needs no
+    // saved registers.
+    input& in = *rd.in;
+    std::size_t pos = in.pos;
+    if (in.end - pos > fast_hold) {
+        unsigned char c = in.buf[pos];
+        std::size_t lf = c == '\n';
+        pos += lf | (c == ' ');
+        float value;
+        if (std::size_t size = read_fast(in.buf + pos, value)) {
+            rd.line += lf;
+            in.pos = pos + size;
+            return fast_reading(in, pos, size, value, rd.line);
+        }
+    }
+    return read_number_slow(rd);
 }
 
 } // namespace ctof
