@@ -92,36 +92,28 @@ int main() {
     int status = 0;
     for (;;) {
         if (!put(out, prompt))
-            return fail("write error", out.err);
+            break;
         reading r = read_number(rd);
-        switch (r.kind) {
-        case outcome::number: {
-            float ftemp = to_fahrenheit(r.value);
-            if (std::isinf(ftemp)) {
-                tell(r.line, "out of range", r.text);
-                status = 1;
-            } else if (!write_result(ftemp)) {
-                return fail("write error", out.err);
+        if (r.kind == outcome::number) {
+            float ctemp = r.value;
+            float ftemp = to_fahrenheit(ctemp);
+            if (!std::isinf(ftemp)) {
+                if (!write_result(ftemp))
+                    break;
+                continue;
             }
-            break;
+            r.kind = outcome::out_of_range;
         }
-        case outcome::out_of_range:
-            tell(r.line, "out of range", r.text);
-            status = 1;
-            break;
-        case outcome::not_a_number:
-            tell(r.line, "not a number", r.text);
-            status = 1;
-            break;
-        case outcome::end:
+        if (r.kind == outcome::end) {
             // The last prompt ends no line; at a terminal the shell's prompt
             // would stand on the same line.
             if (io_is_terminal(stdout_fd))
                 put(out, "\n");
             if (!drain(out))
-                return fail("write error", out.err);
+                break;
             return status;
-        case outcome::failed:
+        }
+        if (r.kind == outcome::failed) {
             if (r.hook_failed) // write_out could not write out
                 return fail("write error", r.err);
             // What was produced is written out before the failure is told;
@@ -129,5 +121,9 @@ int main() {
             drain(out);
             return fail("read error", r.err);
         }
+        tell(r.line, r.kind == outcome::out_of_range ? "out of range" : "not a number", r.text);
+        status = 1;
     }
+    // Writing failed; the output keeps why.
+    return fail("write error", out.err);
 }
