@@ -4,7 +4,10 @@
 // strtof gives an infinity), line and text, which also shows that the stream
 // resumed where the grammar says. The first byte picks the input's cap, so
 // that refills fall at every position; the rest goes through a temporary
-// file.
+// file. The same bytes are then read with a read that fails after some of
+// them (the place picked from the first byte too): the readings before the
+// failure must be the first readings of the whole, and the last must be the
+// failure, so that no cut-off text is ever taken for a number or a word.
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (g != w) {
             std::fprintf(stderr, "cap %zu reading %zu\n got %s\nwant %s\n", cap, i, g.c_str(),
                          w.c_str());
+            std::abort();
+        }
+    }
+    std::size_t fault_at = (std::size_t{data[0]} * 7919 + size) % (bytes.size() + 1);
+    std::vector<reading> cut = read_failing(bytes, fault_at, cap);
+    if (cut.empty() || cut.back().kind != outcome::failed) {
+        std::fprintf(stderr, "cap %zu failing after %zu bytes: no failure\n", cap, fault_at);
+        std::abort();
+    }
+    for (std::size_t i = 0; i + 1 < cut.size(); ++i) {
+        std::string g = describe(cut[i]);
+        std::string w = i < wants.size() ? describe(wants[i]) : "(none)";
+        if (g != w) {
+            std::fprintf(stderr, "cap %zu failing after %zu bytes, reading %zu\n got %s\nwant %s\n",
+                         cap, fault_at, i, g.c_str(), w.c_str());
             std::abort();
         }
     }

@@ -33,7 +33,14 @@ constexpr int stderr_fd = 2;
 
 // Both buffers live for the whole run; they are too large for the stack.
 output out{stdout_fd};
-input in{stdin_fd, &out};
+input in{stdin_fd};
+
+// The input's hook before every wait: what was written (a prompt) is written
+// out, so that it stands on the screen while the program waits.
+int write_out(void* context) noexcept {
+    output& o = *static_cast<output*>(context);
+    return drain(o) ? 0 : o.err;
+}
 
 // Whether a message must first end the line the cursor stands on, so that
 // it starts on a line of its own. That matters only where one screen shows
@@ -104,14 +111,14 @@ bool write_result(float ftemp) {
 
 int main() {
     using namespace ctof;
+    in.before_wait = write_out;
+    in.hook_context = &out;
     reader rd{&in};
     int status = 0;
     for (;;) {
         if (!put(out, prompt))
             break;
         reading r = read_number(rd);
-        if (r.kind == outcome::end)
-            break;
         if (r.kind == outcome::number) {
             float ctemp = r.value;
             float ftemp = to_fahrenheit(ctemp);
@@ -122,18 +129,26 @@ int main() {
             }
             r.kind = outcome::out_of_range;
         }
+        if (r.kind == outcome::end) {
+            // The last prompt ends no line; at a terminal the shell's prompt
+            // would stand on the same line.
+            if (io_is_terminal(stdout_fd))
+                put(out, "\n");
+            if (!drain(out))
+                break;
+            return status;
+        }
+        if (r.kind == outcome::failed) {
+            if (r.hook_failed) // write_out could not write out
+                return fail("write error", r.err);
+            // What was produced is written out before the failure is told;
+            // the text of the reading that failed counts for nothing.
+            drain(out);
+            return fail("read error", r.err);
+        }
         tell(r.line, r.kind == outcome::out_of_range ? why_out_of_range : why_not_a_number, r.text);
         status = 1;
     }
-    if (out.err != 0)
-        return fail("write error", out.err);
-    if (in.err != 0)
-        return fail("read error", in.err);
-    // The last prompt ends no line; at a terminal the shell's prompt would
-    // stand on the same line.
-    if (io_is_terminal(stdout_fd))
-        put(out, "\n");
-    if (!drain(out))
-        return fail("write error", out.err);
-    return status;
+    // Writing failed; the output keeps why.
+    return fail("write error", out.err);
 }

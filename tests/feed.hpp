@@ -3,6 +3,8 @@
 // Test plumbing: bytes fed through a real descriptor into an input, and the
 // readings collected, with a text form of a reading for comparisons.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +41,7 @@ inline std::FILE* temp_with(std::string_view bytes) {
 }
 
 // read_all returns the readings of bytes read through an input with the
-// given cap, up to and including the first end. Every reading but end
+// given cap, up to and including the first end (or failure). Every reading but end
 // consumes a byte, so a reader that loops without consuming is cut off
 // after bytes.size() + 1 readings (and the comparison shows it).
 inline std::vector<reading> read_all(std::string_view bytes, std::size_t cap) {
@@ -53,10 +55,54 @@ inline std::vector<reading> read_all(std::string_view bytes, std::size_t cap) {
     reader rd{in.get()};
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
         got.push_back(read_number(rd));
-        if (got.back().kind == outcome::end)
+        if (got.back().kind == outcome::end || got.back().kind == outcome::failed)
             break;
     }
     std::fclose(f);
+    return got;
+}
+
+// A scripted input for fault tests, in place of the descriptor: it gives the
+// bytes, at most cap at a time, and once fault_at of them have been given
+// the next read fails with EIO.
+struct script {
+    std::string_view bytes;
+    std::size_t fault_at;
+    std::size_t given = 0;
+};
+inline thread_local script* current_script = nullptr;
+
+inline long scripted_read(int, void* buf, std::size_t size) noexcept {
+    script& s = *current_script;
+    if (s.given == s.fault_at) {
+        errno = EIO;
+        return -1;
+    }
+    std::size_t n = std::min({size, s.bytes.size() - s.given, s.fault_at - s.given});
+    std::memcpy(buf, s.bytes.data() + s.given, n);
+    s.given += n;
+    return static_cast<long>(n);
+}
+
+// read_failing returns the readings of bytes read through an input with the
+// given cap whose read fails once fault_at bytes have been given (never if
+// fault_at > bytes.size()), up to and including the first end or failure.
+inline std::vector<reading> read_failing(std::string_view bytes, std::size_t fault_at,
+                                         std::size_t cap) {
+    script s{bytes, fault_at};
+    current_script = &s;
+    auto in = std::make_unique<input>();
+    in->fd = -1;
+    in->cap = cap;
+    in->read = scripted_read;
+    reader rd{in.get()};
+    std::vector<reading> got;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        got.push_back(read_number(rd));
+        if (got.back().kind == outcome::end || got.back().kind == outcome::failed)
+            break;
+    }
+    current_script = nullptr;
     return got;
 }
 
@@ -107,6 +153,8 @@ inline const char* outcome_name(outcome k) {
         return "not_a_number";
     case outcome::end:
         return "end";
+    case outcome::failed:
+        return "failed";
     }
     return "?";
 }
@@ -129,11 +177,13 @@ inline std::string describe(outcome kind, float value, std::uint64_t line, std::
         std::snprintf(head, sizeof head, "%s 0x%08x (%.9g) line %llu", outcome_name(kind),
                       static_cast<unsigned>(bits_of(value)), static_cast<double>(value),
                       static_cast<unsigned long long>(line));
+    else if (kind == outcome::failed)
+        std::snprintf(head, sizeof head, "failed"); // no line: its text counts for nothing
     else
         std::snprintf(head, sizeof head, "%s line %llu", outcome_name(kind),
                       static_cast<unsigned long long>(line));
     std::string s = head;
-    if (kind != outcome::end)
+    if (kind != outcome::end && kind != outcome::failed)
         s += " \"" + escaped(text) + "\"" + (longer ? " longer" : "");
     return s;
 }

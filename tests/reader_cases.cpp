@@ -363,4 +363,101 @@ TEST(reader, long_digit_strings_point_placement) {
     }
 }
 
+// A read that fails ends the reading at once: what was read of the token at
+// hand counts for nothing. A token counts once the byte that ends it has
+// been read (the byte after a number; for a number followed by an exponent
+// marker that begins no exponent, the byte after the marker and its sign,
+// which decides that; the white space after a word) or the end of input.
+// So "12345" with the failure right after the 5 gives no reading: "123456"
+// or "12345e2" would be other numbers. Each case lists its readings with the
+// bytes that must have arrived for each to count (never: only the end of
+// input ends it); the read fails after every count of bytes in turn.
+TEST(reader, a_failed_read_counts_what_was_read_for_nothing) {
+    constexpr std::size_t never = std::string::npos;
+    struct counted {
+        want reading;
+        std::size_t needs;
+    };
+    struct fault_case {
+        std::string input;
+        std::vector<counted> readings;
+    };
+    const fault_case cases[] = {
+        {"37 1e+5", {{num("37", 37.0f), 3}, {num("1e+5", 1e5f), never}}},
+        {"37 -40", {{num("37", 37.0f), 3}, {num("-40", -40.0f), never}}},
+        {"37\n12345\n", {{num("37", 37.0f), 3}, {num("12345", 12345.0f, 2), 9}}},
+        {"37 12.5e", {{num("37", 37.0f), 3}, {num("12.5", 12.5f), never}, {word("e"), never}}},
+        {"1e+x 5", {{num("1", 1.0f), 4}, {word("e+x"), 5}, {num("5", 5.0f), never}}},
+        {"ab\t.5e-", {{word("ab"), 3}, {num(".5", 0.5f), never}, {word("e-"), never}}},
+    };
+    for (const fault_case& c : cases) {
+        for (std::size_t cap :
+             {sizeof(input::buf), std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+            for (std::size_t k = 0; k <= c.input.size(); ++k) {
+                std::vector<std::string> want_text;
+                for (const counted& r : c.readings)
+                    if (r.needs <= k)
+                        want_text.push_back(describe(r.reading));
+                want_text.push_back("failed");
+                std::vector<reading> got = read_failing(c.input, k, cap);
+                EXPECT_EQ(describe_all(got), want_text)
+                    << "input \"" << escaped(c.input) << "\" failing after " << k << " bytes, cap "
+                    << cap;
+                EXPECT_EQ(got.back().err, EIO);
+                EXPECT_FALSE(got.back().hook_failed);
+            }
+            // Without a failure every reading counts, then the end.
+            std::vector<std::string> want_text;
+            for (const counted& r : c.readings)
+                want_text.push_back(describe(r.reading));
+            auto lines =
+                static_cast<std::uint64_t>(std::count(c.input.begin(), c.input.end(), '\n'));
+            want_text.push_back(describe(end(1 + lines)));
+            EXPECT_EQ(describe_all(read_failing(c.input, never, cap)), want_text)
+                << "input \"" << escaped(c.input) << "\" cap " << cap;
+        }
+    }
+}
+
+// The hook the input is given runs before every read, and a failure it
+// answers fails the input (told apart from a failed read) without a read.
+TEST(reader, the_hook_runs_before_every_read) {
+    struct count {
+        int calls = 0;
+        int fail_at = -1;
+    };
+    for (int fail_at : {-1, 0, 2}) {
+        count n{0, fail_at};
+        script s{"1 2", std::string::npos};
+        current_script = &s;
+        auto in = std::make_unique<input>();
+        in->fd = -1;
+        in->cap = 1;
+        in->read = scripted_read;
+        in->hook_context = &n;
+        in->before_wait = [](void* context) noexcept {
+            auto& c = *static_cast<count*>(context);
+            return c.calls++ == c.fail_at ? ENOSPC : 0;
+        };
+        reader rd{in.get()};
+        std::vector<reading> got;
+        do
+            got.push_back(read_number(rd));
+        while (got.back().kind != outcome::end && got.back().kind != outcome::failed);
+        current_script = nullptr;
+        if (fail_at < 0) {
+            // Three bytes, one a read, and the read that finds the end.
+            EXPECT_EQ(n.calls, 4);
+            EXPECT_EQ(describe_all(got),
+                      describe_all(std::vector<want>{num("1", 1.0f), num("2", 2.0f), end()}));
+        } else {
+            EXPECT_EQ(s.given, static_cast<std::size_t>(fail_at));
+            ASSERT_EQ(got.back().kind, outcome::failed);
+            EXPECT_TRUE(got.back().hook_failed);
+            EXPECT_EQ(got.back().err, ENOSPC);
+            EXPECT_EQ(got.size(), fail_at == 0 ? 1u : 2u); // "1" ends with the blank
+        }
+    }
+}
+
 } // namespace

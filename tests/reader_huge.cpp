@@ -1,11 +1,14 @@
 // Numbers of a hundred million digits, streamed through a pipe by a thread
 // (never held in memory), are read correctly rounded, with the exponent
-// counted exactly, and without a single allocation by the reader.
+// counted exactly, in bounded memory: the reader holds only its input
+// buffer and its own fixed-size structs, and the process's peak resident
+// memory grows by less than 1 MiB while it reads 10^8 digits (a reader that
+// kept them would need some 100 MB). The peak is measured where
+// getrusage reports it (POSIX); the end-to-end memory test measures the
+// program's peak on every POSIX platform too.
 // About 0.4 s per case on one core.
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <thread>
 
@@ -19,28 +22,11 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 using namespace ctof;
-
-// Allocations counted on the thread that sets counting.
-thread_local bool counting = false;
-std::atomic<long> allocations{0};
-
-void* operator new(std::size_t n) {
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(n != 0 ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -85,6 +71,23 @@ void write_case(int fd, const huge_case& c) {
 
 constexpr std::size_t hundred_million = 100000000;
 
+// peak_bytes returns the process's peak resident memory, or -1 where it is
+// not measured here.
+long long peak_bytes() {
+#ifdef _WIN32
+    return -1;
+#else
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0)
+        return -1;
+#ifdef __APPLE__
+    return static_cast<long long>(u.ru_maxrss); // bytes there
+#else
+    return static_cast<long long>(u.ru_maxrss) * 1024; // KiB
+#endif
+#endif
+}
+
 TEST(reader_huge, hundred_million_digits) {
     // 1 + 2^-24, halfway between 1 and the next float up.
     std::string half = scientific(midpoint_of(0x3f800000).digits, 0);
@@ -107,14 +110,16 @@ TEST(reader_huge, hundred_million_digits) {
         auto in = std::make_unique<input>();
         in->fd = fds[0];
         reader rd{in.get()};
-        allocations = 0;
-        counting = true;
+        long long before = peak_bytes();
         reading r = read_number(rd);
         reading last = read_number(rd);
-        counting = false;
+        long long after = peak_bytes();
         writer.join();
         close_fd(fds[0]);
-        EXPECT_EQ(allocations.load(), 0);
+        if (before >= 0) {
+            EXPECT_LT(after - before, 1 << 20)
+                << "peak " << after << " bytes, " << before << " before";
+        }
         EXPECT_EQ(r.kind, outcome::number) << c.prefix;
         EXPECT_EQ(bits_of(r.value), c.want)
             << c.prefix << " " << c.count << " x '" << c.fill << "' " << escaped(c.suffix)

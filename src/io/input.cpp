@@ -1,29 +1,42 @@
 #include "io/input.hpp"
 
 #include <cerrno>
-
-#include "io/output.hpp"
-#include "io/platform.hpp"
+#include <cstring>
 
 namespace ctof {
 
-bool more(input& in) noexcept {
-    if (in.eof || in.err != 0)
-        return false;
-    if (in.tied != nullptr && !drain(*in.tied))
-        return false;
-    long n = io_read(in.fd, in.buf, in.cap < sizeof in.buf ? in.cap : sizeof in.buf);
+supply more(input& in) noexcept {
+    if (in.err != 0)
+        return supply::failed;
+    if (in.eof)
+        return supply::end;
+    if (in.before_wait != nullptr) {
+        if (int err = in.before_wait(in.hook_context); err != 0) {
+            in.err = err;
+            in.hook_failed = true;
+            return supply::failed;
+        }
+    }
+    std::size_t held = in.end - in.pos;
+    if (in.pos != 0) {
+        // The reader leaves at most a few bytes unconsumed (an exponent
+        // marker and its sign that may yet begin an exponent).
+        std::memmove(in.buf, in.buf + in.pos, held);
+        in.pos = 0;
+        in.end = held;
+    }
+    std::size_t room = sizeof in.buf - held;
+    long n = in.read(in.fd, in.buf + held, in.cap < room ? in.cap : room);
     if (n < 0) {
         in.err = errno != 0 ? errno : EIO;
-        return false;
+        return supply::failed;
     }
-    in.pos = 0;
-    in.end = static_cast<std::size_t>(n);
     if (n == 0) {
         in.eof = true;
-        return false;
+        return supply::end;
     }
-    return true;
+    in.end = held + static_cast<std::size_t>(n);
+    return supply::bytes;
 }
 
 } // namespace ctof

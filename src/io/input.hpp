@@ -2,30 +2,44 @@
 
 #include <cstddef>
 
+#include "io/platform.hpp"
+
 namespace ctof {
 
-struct output;
+// What a request for more bytes gives: bytes, the end of input, or a failure.
+enum class supply : unsigned char { bytes, end, failed };
 
-// A buffer behind an input descriptor. The bytes held are buf[pos, end).
-// Only more() waits for input, and before it waits it writes out the tied
-// output, so that whatever was written (a prompt) stands on the screen while
-// the program waits. Holds at most cap bytes whatever the input.
+// The function that reads from the descriptor: io_read, or a test's own.
+using read_fn = long (*)(int fd, void* buf, std::size_t size) noexcept;
+
+// Called before every wait for input; its owner writes out pending output
+// there, so that a prompt stands on the screen while the program waits.
+// Returns 0 to go on, or an errno that fails the input instead.
+using wait_hook = int (*)(void* context) noexcept;
+
+// A buffer behind an input descriptor. The bytes held are buf[pos, end); the
+// reader consumes them by moving pos. Holds at most sizeof buf bytes
+// whatever the input.
 struct input {
     int fd;
-    output* tied = nullptr;       // written out before every read; may be null
     std::size_t cap = sizeof buf; // bytes read at most at once; tests set it smaller
     std::size_t pos = 0;
     std::size_t end = 0;
-    bool eof = false; // the descriptor reported end of input
-    int err = 0;      // errno of a failed read
+    bool eof = false;         // the descriptor reported end of input
+    bool hook_failed = false; // err came from before_wait, not from a read
+    int err = 0;              // errno of the failure, 0 while none
+    read_fn read = io_read;
+    wait_hook before_wait = nullptr; // may be null
+    void* hook_context = nullptr;
     unsigned char buf[1 << 16]{};
 };
 
-// more is called when every byte held has been consumed (pos == end). It
-// writes out the tied output, then reads once. Returns true with new bytes
-// held from buf[0]; false at end of input, on a failed read (eof or err tells
-// which, and stays set: later calls return false at once), or when the tied
-// output could not be written out (its err tells; nothing is read then).
-bool more(input& in) noexcept;
+// more reads once more, keeping the bytes held that are not consumed: they
+// move to the front of the buffer (pos becomes 0) and the new bytes follow
+// them. Before it reads it calls before_wait. Answers bytes when at least one
+// new byte is held; end at the end of input; failed when the read or the hook
+// failed (err, hook_failed tell). End and failure stay: later calls answer
+// the same at once. Needs end - pos < sizeof buf.
+supply more(input& in) noexcept;
 
 } // namespace ctof

@@ -9,11 +9,13 @@ namespace ctof {
 // line feed is written, and read, as the platform's line end).
 
 // io_read reads at most size bytes from fd, retrying calls interrupted by a
-// signal. Returns the count read, 0 at end of input, or -1 with errno set.
+// signal and waiting while fd is not ready (non-blocking). Returns the count read, 0 at end of
+// input, or -1 with errno set.
 long io_read(int fd, void* buf, std::size_t size) noexcept;
 
 // io_write writes all size bytes to fd, looping over short writes and calls
-// interrupted by a signal. Returns false, with errno set, if a write failed.
+// interrupted by a signal, and waiting while fd is not ready. Returns false, with errno set, if a
+// write failed.
 bool io_write(int fd, const void* buf, std::size_t size) noexcept;
 
 // io_is_terminal tells whether fd is a terminal (a console on Windows).

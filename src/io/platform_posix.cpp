@@ -2,16 +2,44 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ctof {
 
+namespace {
+
+// A descriptor with O_NONBLOCK set (a parent or a sibling sharing the pipe
+// or the terminal may set it) answers EAGAIN when it is not ready. That is no
+// failure: wait_ready waits until it is ready, and the call is made again.
+bool not_ready(int err) {
+    return err == EAGAIN || err == EWOULDBLOCK;
+}
+
+// wait_ready waits until fd is ready for events; false, with errno set, if
+// poll failed. A hang-up or an error is ready too: the next call reports it.
+bool wait_ready(int fd, short events) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        if (::poll(&p, 1, -1) >= 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
 long io_read(int fd, void* buf, std::size_t size) noexcept {
     for (;;) {
         ssize_t n = ::read(fd, buf, size);
-        if (n >= 0 || errno != EINTR)
+        if (n >= 0)
             return static_cast<long>(n);
+        if (errno == EINTR)
+            continue;
+        if (!not_ready(errno) || !wait_ready(fd, POLLIN))
+            return -1;
     }
 }
 
@@ -22,7 +50,9 @@ bool io_write(int fd, const void* buf, std::size_t size) noexcept {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            if (!not_ready(errno) || !wait_ready(fd, POLLOUT))
+                return false;
+            continue;
         }
         // write never returns 0 for a nonzero size on a descriptor that is
         // still open; were it to, looping again is the only sound answer.

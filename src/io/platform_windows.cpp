@@ -13,6 +13,12 @@ namespace ctof {
 // The standard descriptors of a console program start in text mode: _write
 // turns each line feed into a carriage return and a line feed, and _read
 // turns each carriage return and line feed back into a line feed.
+//
+// There is no waiting for readiness here: the standard handles a console
+// program gets (consoles, files, anonymous pipes) are blocking, and _read and
+// _write never answer EAGAIN on them. (Only a named pipe that another
+// program has put in PIPE_NOWAIT mode could answer "not ready"; that is not
+// handled, and would be told as a failed read or write.)
 
 namespace {
 // _read and _write take an unsigned int count.

@@ -2,14 +2,39 @@
 
 #include <cstdint>
 
+#include "text/decimal.hpp"
+
 namespace ctof {
 
 // A fixed-capacity unsigned integer, just large enough for the exact
-// comparisons of the decimal conversion (decimal_to_float.cpp derives the
-// bound: at most 2940 bits). Limbs are little-endian 32-bit words, so every
-// step is plain uint64_t arithmetic. Does not allocate, does not throw.
+// comparisons of the decimal conversion. Limbs are little-endian 32-bit
+// words, so every step is plain uint64_t arithmetic. Does not allocate, does
+// not throw.
+//
+// Its size. decimal_to_float compares N × 10^e10 with a midpoint H × 2^k:
+// N has at most decimal_kept + 1 digits (the sticky digit), so N <
+// 10^digits; e10 = point - count lies between decimal_point_bottom - digits
+// and decimal_point_top - 1. It compares N × 5^e10 × 2^(e10 + max(0, -k))
+// with H × 2^max(0, k) when e10 >= 0, and N × 2^max(0, -k) with H × 5^-e10
+// × 2^(-e10 + max(0, k)) when e10 < 0 (before it takes out the common power
+// of two). Each side stays below the larger of 10^(digits + e10 max) ×
+// 2^-k_min and 2^h_bits × 10^(-e10 min) × 2^k_max, with 10^j < 2^(10j/3).
 
-inline constexpr int bignum_limbs = 104; // 3328 bits
+namespace bignum_size {
+static_assert(10 * 10 * 10 < 1 << 10); // so 10^j < 2^(10j/3)
+constexpr int pow10_bits(std::int64_t j) {
+    return static_cast<int>((10 * j + 2) / 3);
+}
+constexpr int digits = decimal_kept + 1;
+constexpr std::int64_t e10_max = decimal_point_top - 1;
+constexpr std::int64_t e10_min = decimal_point_bottom - digits;
+constexpr int left_bits = pow10_bits(digits + e10_max) - midpoint_k_min;
+constexpr int right_bits = midpoint_h_bits + pow10_bits(-e10_min) + midpoint_k_max;
+constexpr int bits = left_bits > right_bits ? left_bits : right_bits;
+} // namespace bignum_size
+
+inline constexpr int bignum_limbs = (bignum_size::bits + 31) / 32;
+static_assert(32 * bignum_limbs >= bignum_size::bits);
 
 struct bignum {
     int size = 0; // limbs in use; limb[size - 1] != 0 unless size == 0

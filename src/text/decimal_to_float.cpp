@@ -14,24 +14,16 @@ namespace ctof {
 // it until the value lies between the midpoints below and above it; ties go
 // to the even float.
 //
-// Sizes. value = N × 10^e10 with N the held digits (with the sticky digit, at
-// most 801 digits, N < 2^2661) and e10 = point - count. The range check
-// leaves -45 <= point <= 39, so -846 <= e10 <= 38. A midpoint is H × 2^k with
-// H < 2^25 and -150 <= k <= 103. cmp_half compares N × 2^a with
-// H × 5^m × 2^b (m = -e10 when negative) or N × 5^e10 × 2^a with H × 2^b:
-// the left side stays below 2^2661 × 2^150 = 2^2811 or 10^39 × 2^25, the
-// right side below 2^25 × 5^846 × 2^(846 + 103) < 2^2940, inside the
-// 3328 bits of a bignum.
+// Sizes: decimal.hpp bounds the digits kept, and bignum.hpp derives from
+// them, and from the range of the point below, the big integer's limbs.
 
 namespace {
 
 constexpr std::uint32_t inf_bits = 0x7f800000;
 constexpr std::uint32_t max_bits = 0x7f7fffff;
 
-// The value lies below 10^point and at or above 10^(point - 1).
-// 10^39 > 2^128, and 10^-46 < 2^-150, half the smallest subnormal.
-constexpr std::int64_t point_max = 39;
-constexpr std::int64_t point_min = -45;
+constexpr std::int64_t point_max = decimal_point_top;
+constexpr std::int64_t point_min = decimal_point_bottom;
 
 // candidate returns the bits of a float within one or two units of the
 // nearest: the first 19 digits (a relative error below 10^-18) scaled in

@@ -8,72 +8,241 @@
 
 namespace ctof {
 
-// A reading in phases: skip white space; try the fast scan, then the short
-// path, on the bytes held; otherwise take the token byte by byte across refills, through the
-// bounded decimal accumulator, and convert it once at the end.
+using byte = unsigned char;
+
+// One scanner of the grammar, scan: one pass over the bytes held, in the
+// order of the grammar: a sign, digits with a point, an exponent. Where the
+// scan meets the end of the bytes held, it asks the input for more and goes
+// on where it was. The digits go into one 64-bit word while there are at
+// most 19 of them, and past that into the reader's bounded decimal
+// accumulator. An exponent marker is decided by looking at most two bytes
+// past it (a sign, a digit) without consuming them: when it begins no
+// exponent, the number ends before it and it stays in the input, held.
+//
+// One fast path before it, read_fast, for the common short number whose
+// bytes are all held: at most eight bytes after the sign, digits with a
+// point, no exponent, taken eight bytes at once.
 
 namespace {
 
 constexpr std::size_t shown_max = sizeof(shown_text{}.bytes);
 
+// Digits that fit in the word: 10^19 - 1 < 2^64.
+constexpr int word_digits = 19;
+
 bool is_space(unsigned c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool is_digit(unsigned c) {
-    return c - '0' < 10u;
 }
 bool is_sign(unsigned c) {
     return c == '+' || c == '-';
 }
 bool is_marker(unsigned c) {
-    return c == 'e' || c == 'E';
+    return (c | 0x20) == 'e';
 }
 
-// peek returns the next byte, pending ones first, or -1 at the end of input.
-// It refills the buffer only when every byte held has been consumed.
-int peek(reader& rd) {
-    if (rd.npending > 0)
-        return rd.pending[0];
-    input& in = *rd.in;
-    if (in.pos == in.end && !more(in))
-        return -1;
-    return in.buf[in.pos];
-}
-
-// take consumes the byte that peek returned.
-void take(reader& rd) {
-    if (rd.npending > 0) {
-        rd.pending[0] = rd.pending[1];
-        --rd.npending;
-    } else {
-        ++rd.in->pos;
+// keep appends the bytes [from, to) of the text to what is shown of it.
+// limit is the end of the buffer they lie in: the first piece of a text is
+// copied in one fixed-size move where the buffer allows it.
+void keep(shown_text& t, const byte* from, const byte* to, const byte* limit) {
+    auto n = static_cast<std::size_t>(to - from);
+    if (t.size == 0 && limit - from >= static_cast<std::ptrdiff_t>(shown_max)) {
+        std::memcpy(t.bytes, from, shown_max);
+        t.size = static_cast<std::uint8_t>(n < shown_max ? n : shown_max);
+        t.longer = n > shown_max;
+        return;
     }
-}
-
-void keep(shown_text& t, unsigned c) {
-    if (t.size < shown_max)
-        t.bytes[t.size++] = static_cast<char>(c);
-    else
+    std::size_t room = shown_max - t.size;
+    if (n > room) {
         t.longer = true;
+        n = room;
+    }
+    std::memcpy(t.bytes + t.size, from, n);
+    t.size = static_cast<std::uint8_t>(t.size + n);
 }
 
-// skip_space consumes white space, counting line feeds; false at the end of
-// input. Pending bytes are never white space.
-bool skip_space(reader& rd) {
-    if (rd.npending > 0)
-        return true;
-    input& in = *rd.in;
-    for (;;) {
-        while (in.pos < in.end) {
-            unsigned char c = in.buf[in.pos];
-            if (!is_space(c))
-                return true;
-            rd.line += c == '\n';
-            ++in.pos;
-        }
-        if (!more(in))
-            return false;
+// spill moves the nd digits held in w, the last frac of them after the
+// point, into the decimal accumulator, which takes the number's further
+// digits.
+void spill(decimal& dec, std::uint64_t w, int nd, int frac) {
+    dec.count = 0;
+    dec.sticky = false;
+    dec.point = 0;
+    std::uint8_t d[word_digits];
+    for (int i = nd - 1; i >= 0; --i) {
+        d[i] = static_cast<std::uint8_t>(w % 10);
+        w /= 10;
     }
+    for (int i = 0; i < nd; ++i)
+        add_digit(dec, d[i], i >= nd - frac);
+}
+
+// 10^k for k <= 10 is an exact float: 5^10 < 2^24.
+constexpr float float_pow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+void init(reading& r) {
+    r.kind = outcome::end;
+    r.hook_failed = false;
+    r.value = 0;
+    r.text.size = 0;
+    r.text.longer = false;
+    r.err = 0;
+}
+
+void set_failed(reading& r, const input& in) {
+    r.kind = outcome::failed;
+    r.err = in.err;
+    r.hook_failed = in.hook_failed;
+}
+
+// scan reads the token at p, the first byte after the white space, held,
+// into r: a number or a word, or outcome::failed when the input fails before
+// the token's end is seen. [p, e) are the bytes held; where they end, it asks
+// the input for more and goes on.
+void scan(reader& rd, reading& r, const byte* p, const byte* e) {
+    input& in = *rd.in;
+    const byte* const limit = in.buf + sizeof in.buf;
+    // [t0, p) is text not yet kept in r.text. refill consumes and keeps the
+    // bytes before from, keeps [from, e) held, reads more behind them and
+    // sets p to the same byte among them; false if the input failed, else
+    // true, with p == e at the end of input.
+    const byte* t0 = p;
+    auto refill = [&](const byte* from) {
+        keep(r.text, t0, from, limit);
+        in.pos = static_cast<std::size_t>(from - in.buf);
+        auto ahead = p - from;
+        supply s = more(in);
+        t0 = in.buf + in.pos;
+        p = t0 + ahead;
+        e = in.buf + in.end;
+        if (s != supply::failed)
+            return true;
+        set_failed(r, in);
+        return false;
+    };
+
+    bool negative = *p == '-';
+    if (is_sign(*p) && ++p == e && !refill(p))
+        return;
+    int point = 0; // 1 after the decimal point
+    if (p < e && *p == '.') {
+        point = 1;
+        if (++p == e && !refill(p))
+            return;
+    }
+
+    if (p == e || *p - unsigned{'0'} >= 10) {
+        // A word: up to the next white space.
+        for (;;) {
+            while (p < e && !is_space(*p))
+                ++p;
+            if (p < e)
+                break;
+            if (!refill(p))
+                return;
+            if (p == e)
+                break;
+        }
+        keep(r.text, t0, p, limit);
+        in.pos = static_cast<std::size_t>(p - in.buf);
+        r.kind = outcome::not_a_number;
+        r.value = 0;
+        return;
+    }
+
+    // Digits and at most one point; the first is a digit.
+    std::uint64_t w = 0; // the first word_digits digits, leading zeros too
+    int nd = 0;          // digits in w
+    int frac = 0;        // digits in w after the point
+    bool spilled = false;
+    for (;;) {
+        if (p == e) {
+            if (!refill(p))
+                return;
+            if (p == e)
+                break;
+        }
+        if (unsigned d = *p - unsigned{'0'}; d < 10) {
+            if (nd < word_digits) {
+                w = w * 10 + d;
+                ++nd;
+                frac += point;
+            } else {
+                if (!spilled)
+                    spill(rd.dec, w, nd, frac);
+                spilled = true;
+                add_digit(rd.dec, d, point != 0);
+            }
+        } else if (*p == '.' && point == 0) {
+            point = 1;
+        } else {
+            break;
+        }
+        ++p;
+    }
+
+    // An exponent, when the marker is followed by digits, or by a sign and
+    // digits; m stays on the marker across refills.
+    std::int64_t x = 0;
+    if (p < e && is_marker(*p)) {
+        const byte* m = p;
+        if (++p == e && !refill(m))
+            return;
+        m = p - 1;
+        bool x_negative = false;
+        if (p < e && is_sign(*p)) {
+            x_negative = *p == '-';
+            if (++p == e && !refill(m))
+                return;
+            m = p - 2;
+        }
+        if (p < e && *p - unsigned{'0'} < 10) {
+            for (;;) {
+                while (p < e && *p - unsigned{'0'} < 10) {
+                    if (x < decimal_exp_max)
+                        x = x * 10 + (*p - '0');
+                    ++p;
+                }
+                if (p < e)
+                    break;
+                if (!refill(p))
+                    return;
+                if (p == e)
+                    break;
+            }
+            if (x > decimal_exp_max)
+                x = decimal_exp_max;
+            if (x_negative)
+                x = -x;
+        } else {
+            p = m; // no exponent: the marker (and sign) stay in the input
+        }
+    }
+
+    r.kind = outcome::number;
+    if (!spilled) {
+        // w < 2^24 and 10^frac are exact floats, so one float division is
+        // correctly rounded, ties to even; also where float arithmetic is
+        // carried out in a wider format and rounded once to float (one
+        // operation in a format of p >= 2 × 24 + 2 bits, rounded again to
+        // float, is correctly rounded).
+        std::int64_t e10 = x - frac;
+        if (x == 0 && w < (std::uint64_t{1} << 24) && frac <= 10) {
+            float f = static_cast<float>(w) / float_pow10[frac];
+            r.value = negative ? -f : f;
+        } else if (w > short_w_max || e10 < -short_e10_max || e10 > short_e10_max ||
+                   !short_to_float(w, static_cast<int>(e10), negative, r.value)) {
+            spill(rd.dec, w, nd, frac);
+            spilled = true;
+        }
+    }
+    if (spilled) {
+        add_exponent(rd.dec, x);
+        if (!decimal_to_float(rd.dec, negative, r.value))
+            r.kind = outcome::out_of_range;
+    }
+    keep(r.text, t0, p, limit);
+    in.pos = static_cast<std::size_t>(p - in.buf);
 }
 
 // Bytes read_fast needs held from in.pos: a sign, the eight bytes after it,
@@ -133,7 +302,7 @@ inline constexpr float fast_pow10[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f
 // within the eight bytes after the sign, and no exponent, without a check for
 // the end of the bytes held: it needs fast_hold bytes held from s. It returns
 // the size of the number's text and sets value; 0 on anything else, which it
-// leaves to read_short and read_token.
+// leaves to scan.
 std::size_t read_fast(const unsigned char* s, float& value) {
     bool negative = *s == '-';
     std::size_t sign = is_sign(*s) ? 1 : 0;
@@ -157,7 +326,7 @@ std::size_t read_fast(const unsigned char* s, float& value) {
         x = (x & low) | ((x >> 8) & ~low);
         n = after - 1;
     }
-    // p[after] is not a digit; an exponent goes to read_short.
+    // p[after] is not a digit; an exponent goes to scan.
     if (n == 0 || (p[after] | 0x20) == 'e')
         return 0;
     // n <= 7 digits: w < 10^7 < 2^24 and 10^frac <= 10^6 are exact floats,
@@ -175,8 +344,10 @@ reading fast_reading(const input& in, std::size_t pos, std::size_t size, float v
                      std::uint64_t line) {
     reading r;
     r.kind = outcome::number;
+    r.hook_failed = false;
     r.value = value;
     r.line = line;
+    r.err = 0;
     // The text has at most 8 bytes; one fixed-size copy where the buffer
     // allows it.
     if (pos + shown_max <= sizeof in.buf)
@@ -188,198 +359,54 @@ reading fast_reading(const input& in, std::size_t pos, std::size_t size, float v
     return r;
 }
 
-// read_short reads a number of at most 19 digits and an exponent of at most
-// 4 digits whose text, and the byte after it, lie in the buffer, when
-// short_to_float can convert it; it consumes nothing and returns false
-// otherwise, leaving the token to read_token. Needs a held byte at in.pos.
-bool read_short(reader& rd, reading& r) {
-    input& in = *rd.in;
-    const unsigned char* s = in.buf + in.pos;
-    const unsigned char* e = in.buf + in.end;
-    const unsigned char* p = s;
-    bool negative = *p == '-';
-    if (is_sign(*p) && ++p == e)
-        return false;
-    std::uint64_t w = 0;
-    const unsigned char* d = p;
-    while (is_digit(*p)) {
-        w = w * 10 + static_cast<unsigned>(*p - '0');
-        if (++p == e)
-            return false;
-    }
-    std::ptrdiff_t digits = p - d;
-    int e10 = 0;
-    if (*p == '.') {
-        if (++p == e)
-            return false;
-        const unsigned char* f = p;
-        while (is_digit(*p)) {
-            w = w * 10 + static_cast<unsigned>(*p - '0');
-            if (++p == e)
-                return false;
-        }
-        e10 = -static_cast<int>(p - f);
-        digits += p - f;
-    }
-    // 19 digits keep w below 10^19 < 2^64.
-    if (digits == 0 || digits > 19)
-        return false;
-    if (is_marker(*p)) {
-        const unsigned char* q = p + 1;
-        if (q == e)
-            return false;
-        bool eneg = *q == '-';
-        if (is_sign(*q) && ++q == e)
-            return false;
-        if (is_digit(*q)) {
-            const unsigned char* x0 = q;
-            int x = 0;
-            while (is_digit(*q)) {
-                if (q - x0 == 4)
-                    return false;
-                x = x * 10 + (*q - '0');
-                if (++q == e)
-                    return false;
-            }
-            e10 += eneg ? -x : x;
-            p = q;
-        }
-    }
-    if (w > short_w_max || e10 < -short_e10_max || e10 > short_e10_max)
-        return false;
-    if (!short_to_float(w, e10, negative, r.value))
-        return false;
-    r.kind = outcome::number;
-    std::size_t size = static_cast<std::size_t>(p - s);
-    // The text has at most 1 + 19 + 1 + 2 + 4 = 27 bytes; one fixed-size copy
-    // where the buffer allows it.
-    if (in.pos + shown_max <= sizeof in.buf)
-        std::memcpy(r.text.bytes, s, shown_max);
-    else
-        std::memcpy(r.text.bytes, s, size);
-    r.text.size = static_cast<std::uint8_t>(size);
-    in.pos += size;
-    return true;
-}
-
-// read_word consumes the rest of a word that cannot begin a number, up to the
-// next white space or the end of input.
-void read_word(reader& rd, reading& r) {
-    r.kind = outcome::not_a_number;
-    for (int c = peek(rd); c >= 0 && !is_space(static_cast<unsigned>(c)); c = peek(rd)) {
-        keep(r.text, static_cast<unsigned>(c));
-        take(rd);
-    }
-}
-
-// read_exponent reads an exponent after the marker: its sign and digits,
-// saturating, into dec. When no digit follows, the marker (and sign) become
-// pending for the next reading, and the number ends before them.
-void read_exponent(reader& rd, reading& r, decimal& dec, unsigned marker) {
-    unsigned char held[2] = {static_cast<unsigned char>(marker), 0};
-    std::uint8_t nheld = 1;
-    take(rd);
-    int c = peek(rd);
-    if (c >= 0 && is_sign(static_cast<unsigned>(c))) {
-        held[nheld++] = static_cast<unsigned char>(c);
-        take(rd);
-        c = peek(rd);
-    }
-    if (c < 0 || !is_digit(static_cast<unsigned>(c))) {
-        // Pending was empty: a number never starts with pending bytes.
-        rd.pending[0] = held[0];
-        rd.pending[1] = held[1];
-        rd.npending = nheld;
-        return;
-    }
-    for (std::uint8_t i = 0; i < nheld; ++i)
-        keep(r.text, held[i]);
-    std::int64_t x = 0;
-    for (; c >= 0 && is_digit(static_cast<unsigned>(c)); c = peek(rd)) {
-        keep(r.text, static_cast<unsigned>(c));
-        take(rd);
-        if (x < decimal_exp_max)
-            x = x * 10 + (c - '0');
-    }
-    if (x > decimal_exp_max)
-        x = decimal_exp_max;
-    add_exponent(dec, held[1] == '-' ? -x : x);
-}
-
-// read_token reads the token at the next byte, which is held or pending:
-// a number of the grammar, or a word.
-void read_token(reader& rd, reading& r) {
-    int c = peek(rd);
-    bool negative = c == '-';
-    if (is_sign(static_cast<unsigned>(c))) {
-        keep(r.text, static_cast<unsigned>(c));
-        take(rd);
-        c = peek(rd);
-    }
-    bool after_point = false;
-    if (c == '.') {
-        after_point = true;
-        keep(r.text, '.');
-        take(rd);
-        c = peek(rd);
-    }
-    if (c < 0 || !is_digit(static_cast<unsigned>(c))) {
-        read_word(rd, r);
-        return;
-    }
-    decimal dec;
-    for (;; c = peek(rd)) {
-        if (c >= 0 && is_digit(static_cast<unsigned>(c)))
-            add_digit(dec, static_cast<unsigned>(c - '0'), after_point);
-        else if (c == '.' && !after_point)
-            after_point = true;
-        else
-            break;
-        keep(r.text, static_cast<unsigned>(c));
-        take(rd);
-    }
-    if (c >= 0 && is_marker(static_cast<unsigned>(c)))
-        read_exponent(rd, r, dec, static_cast<unsigned>(c));
-    r.kind = decimal_to_float(dec, negative, r.value) ? outcome::number : outcome::out_of_range;
-}
-
 } // namespace
 
-// read_number_slow is read_number past the fast scan. It has external
+// read_number_slow is read_number past the fast path: white space of any
+// length, across refills, then the token through scan. It has external
 // linkage, so that compilers weigh inlining it by its size instead of
-// inlining it as a function with one call: the fast scan in read_number then
+// inlining it as a function with one call: the fast path in read_number then
 // needs no saved registers and no stack frame.
 reading read_number_slow(reader& rd) noexcept;
 
 reading read_number_slow(reader& rd) noexcept {
+    input& in = *rd.in;
     reading r;
-    r.text.longer = false;
-    if (!skip_space(rd)) {
-        r.kind = outcome::end;
-        r.value = 0;
-        r.line = rd.line;
-        r.text.size = 0;
-        return r;
+    init(r);
+    const byte* p = in.buf + in.pos;
+    const byte* e = in.buf + in.end;
+    for (;;) {
+        while (p < e && is_space(*p)) {
+            rd.line += *p == '\n';
+            ++p;
+        }
+        if (p < e)
+            break;
+        in.pos = in.end;
+        supply s = more(in);
+        if (s != supply::bytes) {
+            r.line = rd.line;
+            if (s == supply::failed)
+                set_failed(r, in);
+            return r;
+        }
+        p = in.buf + in.pos;
+        e = in.buf + in.end;
     }
     r.line = rd.line;
-    if (rd.npending == 0 && read_short(rd, r))
-        return r;
-    r.value = 0;
-    r.text.size = 0;
-    read_token(rd, r);
+    scan(rd, r, p, e);
     return r;
 }
 
 reading read_number(reader& rd) noexcept {
-    // The fast scan takes the common white space, none or one line feed or
-    // space, then a number, when fast_hold bytes are held after the line feed; read_fast
-    // fails on any other white space, which read_number_slow then skips from
-    // the start. Pending bytes are never white space. The fast scan stores
-    // nothing until it has succeeded, and the slow path is a tail call: the
-    // fast scan needs no saved registers.
+    // The fast path takes the common white space, none or one line feed or
+    // space, then a number, when fast_hold bytes are held after the line
+    // feed; read_fast fails on any other white space, which read_number_slow
+    // then skips from the start. The fast path stores nothing until it has
+    // succeeded, and the slow path is a tail call: the fast path needs no
+    // saved registers.
     input& in = *rd.in;
     std::size_t pos = in.pos;
-    if (rd.npending == 0 && in.end - pos > fast_hold) {
+    if (in.end - pos > fast_hold) {
         unsigned char c = in.buf[pos];
         std::size_t lf = c == '\n';
         pos += lf | (c == ' ');

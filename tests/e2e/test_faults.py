@@ -4,8 +4,10 @@ was written a prefix of the whole output. The test runner needs POSIX; the
 program may be a Windows one under an emulator, where a broken pipe is a
 failed write and there are no signals."""
 
+import errno
 import os
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -64,6 +66,45 @@ class WriteAndReadFailures(unittest.TestCase):
             os.close(fd)
         self.assertEqual(p.stderr, b"ctof: read error: Is a directory\n")
         self.assertEqual(p.returncode, 2)
+
+
+def run_failing_after(given):
+    """Runs ctof with standard input one end of a socket pair whose other
+    end has sent given and was then closed with a byte it had not read:
+    ctof reads the bytes given, then its read fails with ECONNRESET. Returns
+    (stdout, stderr, status)."""
+    ours, theirs = socket.socketpair()
+    with ours, theirs:
+        theirs.sendall(b"x")  # left unread in ours: closing it resets the pair
+        ours.sendall(given)
+        ours.close()
+        p = subprocess.run(command(), stdin=theirs.fileno(), capture_output=True, timeout=60)
+    return p.stdout, p.stderr, p.returncode
+
+
+@unittest.skipIf(windows(), "a socket is no standard input there")
+class ReadFailsMidway(unittest.TestCase):
+    """A read that fails after some bytes: ctof writes out the results of
+    the numbers it had read whole, tells the failure and ends with status 2.
+    A number counts only once a byte that ends it has arrived; the text of
+    the reading that failed counts for nothing."""
+
+    # input, then for each result the bytes that must have arrived for it
+    # (None: only the end of input ends that number)
+    cases = [
+        (b"37 1e+5", [(b"98.599998", 3), (b"212.000000", None)]),
+        (b"37 -40", [(b"98.599998", 3), (b"-40.000000", None)]),
+        (b"37\n12345\n", [(b"98.599998", 3), (b"22253.000000", 9)]),
+        (b"37 12.5e", [(b"98.599998", 3), (b"54.500000", None)]),
+    ]
+
+    def test_a_failure_after_every_byte(self):
+        told = b"ctof: read error: " + os.strerror(errno.ECONNRESET).encode() + b"\n"
+        for given, results in self.cases:
+            for k in range(len(given) + 1):
+                with self.subTest(input=given, failing_after=k):
+                    whole = [r for r, needs in results if needs is not None and needs <= k]
+                    self.assertEqual(run_failing_after(given[:k]), (dialogue(*whole), told, 2))
 
 
 class GoingAway(unittest.TestCase):
@@ -135,6 +176,47 @@ class Arrival(unittest.TestCase):
         p.stdout.close()
         p.stderr.close()
         self.assertEqual(got, want)
+
+
+@unittest.skipIf(windows(), "standard pipes are blocking there")
+class NotReady(unittest.TestCase):
+    """A descriptor set non-blocking (by a parent, or a sibling sharing it)
+    answers "not ready" until it is: ctof waits, and nothing fails."""
+
+    def test_non_blocking_input_fed_slowly(self):
+        r, w = os.pipe()
+        os.set_blocking(r, False)
+        with os.fdopen(w, "wb", buffering=0) as feed:
+            p = subprocess.Popen(command(), stdin=r, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            os.close(r)
+            time.sleep(0.3)
+            feed.write(b"37\n")
+            time.sleep(0.3)
+            feed.write(b"12\n")
+        out, err = p.communicate(timeout=30)
+        self.assertEqual((out, err, p.returncode), (dialogue(b"98.599998", b"53.599998"), b"", 0))
+
+    def test_non_blocking_output_drained_slowly(self):
+        count = 20_000
+        r, w = os.pipe()
+        os.set_blocking(w, False)
+        with tempfile.TemporaryFile() as given:
+            given.write(b"37\n" * count)
+            given.seek(0)
+            p = subprocess.Popen(command(), stdin=given, stdout=w, stderr=subprocess.PIPE)
+        os.close(w)
+        got = b""
+        with os.fdopen(r, "rb", buffering=0) as drain:
+            while chunk := drain.read(4096):
+                got += chunk
+                time.sleep(0.0005)
+        status = p.wait(timeout=60)
+        err = p.stderr.read()
+        p.stderr.close()
+        self.assertEqual(err, b"")
+        self.assertEqual(status, 0)
+        self.assertEqual(got, dialogue(*[b"98.599998"] * count))
 
 
 if __name__ == "__main__":
