@@ -150,14 +150,19 @@ class GoingAway(unittest.TestCase):
             status = p.wait(timeout=30)
             err = p.stderr.read()
             p.stderr.close()
+            self.assertEqual(status, -signal.SIGINT)
+            self.assertEqual(err, b"")
+            # The output grows with the program's speed (hundreds of MB):
+            # compare it block by block against the repeated answer, whose
+            # length every block's is a multiple of.
+            one = PROMPT + RESULT + b"98.599998"
+            block = one * 4096
             out.seek(0)
-            written = out.read()
-        self.assertEqual(status, -signal.SIGINT)
-        self.assertEqual(err, b"")
-        self.assertGreater(len(written), 0)
-        one = PROMPT + RESULT + b"98.599998"
-        whole = one * (len(written) // len(one) + 1)
-        self.assertEqual(written, whole[:len(written)])
+            size = 0
+            while piece := out.read(len(block)):
+                self.assertEqual(piece, block[:len(piece)], f"at byte {size}")
+                size += len(piece)
+        self.assertGreater(size, 0)
 
 
 class Arrival(unittest.TestCase):
