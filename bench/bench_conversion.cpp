@@ -52,8 +52,10 @@ void run(benchmark::State& state, const std::vector<float>& in, Convert convert)
 }
 
 // Each conversion twice: inlined into the loop, as a caller that includes
-// the header gets it, and behind a call, as a function of a library would
-// be.
+// the header gets it, and behind a direct call to a function that is not
+// inlined, as a function of a library would be. Each variant is its own
+// lambda, so that run is instantiated for it and calls nothing through a
+// pointer.
 [[gnu::noinline]] float to_fahrenheit_call(float c) {
     return to_fahrenheit(c);
 }
@@ -65,10 +67,10 @@ void to_fahrenheit_inline_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), [](float c) { return to_fahrenheit(c); });
 }
 void to_fahrenheit_call_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), to_fahrenheit_call);
+    run(state, ordinary_inputs(), [](float c) { return to_fahrenheit_call(c); });
 }
 void to_fahrenheit_call_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), to_fahrenheit_call);
+    run(state, random_bit_inputs(), [](float c) { return to_fahrenheit_call(c); });
 }
 BENCHMARK(to_fahrenheit_inline_ordinary);
 BENCHMARK(to_fahrenheit_inline_random_bits);
@@ -81,16 +83,16 @@ BENCHMARK(to_fahrenheit_call_random_bits);
 }
 
 void x87_inline_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), x87_fahrenheit);
+    run(state, ordinary_inputs(), [](float c) { return x87_fahrenheit(c); });
 }
 void x87_inline_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), x87_fahrenheit);
+    run(state, random_bit_inputs(), [](float c) { return x87_fahrenheit(c); });
 }
 void x87_call_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), x87_fahrenheit_call);
+    run(state, ordinary_inputs(), [](float c) { return x87_fahrenheit_call(c); });
 }
 void x87_call_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), x87_fahrenheit_call);
+    run(state, random_bit_inputs(), [](float c) { return x87_fahrenheit_call(c); });
 }
 BENCHMARK(x87_inline_ordinary);
 BENCHMARK(x87_inline_random_bits);
