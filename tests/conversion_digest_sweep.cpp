@@ -2,9 +2,9 @@
 // patterns, against the digest of the x87 extended-precision expression over
 // the same inputs. It proves the same bits as conversion_x87_sweep on
 // platforms whose long double is another format, or whose compiler has none
-// wider than double. Takes about 10 s on two cores (taskset -c 0,1) of a
-// 2.4 GHz x86-64, and about 2.5 min as an AArch64 build under qemu-aarch64
-// on the same two cores.
+// wider than double. With the check of the integer path below it takes
+// about 40 s on two cores (taskset -c 0,1) of a 2.4 GHz x86-64, and about
+// 40 s as an AArch64 build under qemu-aarch64 on fifteen.
 
 #include <gtest/gtest.h>
 
