@@ -158,8 +158,9 @@ TEST(ConversionCases, InfinitiesAndNaNs) {
 }
 
 // The rounding mode a caller has set does not reach the result, although the
-// fast path of to_fahrenheit computes in double: it rounds to float in
-// integers. Compared on every hundredth from -300 to 300.
+// fast path of to_fahrenheit computes in double: its bounds hold in every
+// mode, and it rounds to float in the bits of the double. Compared on every
+// hundredth from -300 to 300.
 #ifdef FE_UPWARD
 [[gnu::noinline]] std::vector<std::uint32_t> convert_all(const std::vector<float>& in) {
     std::vector<std::uint32_t> out;

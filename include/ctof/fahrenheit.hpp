@@ -28,12 +28,12 @@ namespace ctof {
 // At run time detail::estimate, a binary64 computation with a proven error
 // bound, first decides almost every ordinary temperature at a fraction of
 // the cost and hands the rest to exact: ties and sums near one, sums near
-// zero, and sums beyond the float range or not finite. The two agree on
+// zero, and sums near or beyond the ends of the float range or not finite. The two agree on
 // every input; the exhaustive tests check it for all 2^32.
 constexpr float to_fahrenheit(float ctemp) noexcept {
-    std::uint32_t r = 0;
-    if (!std::is_constant_evaluated() && detail::binary64_estimate && detail::estimate(ctemp, r))
-        return std::bit_cast<float>(r);
+    float f = 0;
+    if (!std::is_constant_evaluated() && detail::binary64_estimate && detail::estimate(ctemp, f))
+        return f;
     return std::bit_cast<float>(detail::exact(std::bit_cast<std::uint32_t>(ctemp)));
 }
 

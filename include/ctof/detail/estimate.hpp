@@ -9,11 +9,11 @@
 
 namespace ctof::detail {
 
-// estimate sets r to the float bits of the rule for the input c, found with
+// estimate sets f to the result of the rule for the input c, found with
 // binary64 arithmetic, and returns true; it returns false where that
 // arithmetic lands too near a rounding boundary of the float format to
-// decide, where the sum is near zero, and where it is beyond the float range
-// or not finite (infinite and NaN inputs).
+// decide, where the sum is near zero, and where it is near or beyond the
+// float range or not finite (infinite and NaN inputs).
 //
 // Why it is right where it decides, in any rounding mode the caller may have
 // set (each operation below is then rounded in that direction, by less than
@@ -27,46 +27,43 @@ namespace ctof::detail {
 // little of the margin that a division would keep, and is several times
 // cheaper.
 //
-// It decides only for 2^-4 <= |s| < 2^128. Then eq - es <= 9: for |q| < 64,
+// It decides only for 2^-4 <= |s| < 2^127. Then eq - es <= 9: for |q| < 64,
 // eq <= 5 and es >= -4; for |q| >= 64, |s| >= |q| - 32 >= |q| / 2. In units
 // of the last place of s, 2^(es-52), s is then within 2^10 + 1 units of the
 // exact v = 32 + 9c/5, and the x87 sum S = round64(round64(9c/5) + 32)
 // within 2^-3 + 2^-12 units of it: both within 2^11 units. A float rounds at
 // the midpoints of its grid: in the binade of s they are where the low 29
-// bits of its significand equal 2^28 (for the top binade, the last one is
-// 2^128 - 2^103, from which a sum rounds to infinity), and the nearest one
-// outside the binade is 2^27 units beyond its lower edge. So when the low 29
-// bits lie more than 2^11 units from 2^28, no midpoint lies between v, s and
-// S, nor on v: there is no tie, S rounds to the float nearest v, and so does
-// s in the integer rounding at the end, to nearest whatever the rounding
-// mode.
+// bits of its significand equal 2^28, and the nearest one outside the binade
+// is 2^27 units beyond its lower edge. So when the low 29 bits lie more than
+// 2^11 units from 2^28, no midpoint lies between v, s and S, nor on v: there
+// is no tie, and S rounds to the float nearest v, as s does.
+//
+// s is rounded to that float in its bits: adding 2^28 and clearing the low
+// 29 bits rounds its significand to 24 bits (the round bit alone decides,
+// with no tie; a carry goes into the exponent). What is left is a double
+// that is a float in the normal range, so its conversion to float is exact,
+// whatever the rounding mode.
 //
 // Some inputs are undecided: exact ties (9c/5 exact and the sum halfway
 // between two floats, as for -99.93), inputs that land near one, and sums
 // near zero (c near -160/9, where s keeps few of the bits of q).
-constexpr bool estimate(float c, std::uint32_t& r) noexcept {
+constexpr bool estimate(float c, float& f) noexcept {
     constexpr std::uint64_t sign = std::uint64_t{1} << 63;
     constexpr std::uint64_t low = std::uint64_t{double_exp_bias - 4} << double_frac_bits;
-    constexpr std::uint64_t high = std::uint64_t{double_exp_bias + 128} << double_frac_bits;
+    constexpr std::uint64_t high = std::uint64_t{double_exp_bias + 127} << double_frac_bits;
     constexpr std::uint64_t margin = std::uint64_t{1} << 11;
     double q = static_cast<double>(c) * 9.0 * 0.2;
     double s = q + 32.0;
     auto sb = std::bit_cast<std::uint64_t>(s);
     auto sm = sb & ~sign; // |s|, whose bits grow with it
-    // |s| outside [2^-4, 2^128), NaN included.
+    // |s| outside [2^-4, 2^127), NaN included.
     bool out_of_range = sm - low >= high - low;
     // The low 29 bits within margin of 2^28: (bits - 2^28 + margin) mod 2^29
     // lies in [0, 2 margin] exactly then.
     bool near_midpoint = ((sb + (margin - double_extra_half)) & double_extra_mask) <= 2 * margin;
     if (out_of_range || near_midpoint)
         return false;
-    // |s| rounded to the nearest float in integers: the round bit, the top
-    // one of the 29 dropped, alone decides (there is no tie here), and the
-    // exponent field is rebased from the double's bias to the float's.
-    constexpr std::uint64_t rebase = std::uint64_t{double_exp_bias - float_exp_bias}
-                                     << (float_frac_bits + 1);
-    r = static_cast<std::uint32_t>(((sm >> (double_extra_bits - 1)) - rebase + 1) >> 1) |
-        (static_cast<std::uint32_t>(sb >> 32) & float_sign_bit);
+    f = static_cast<float>(std::bit_cast<double>((sb + double_extra_half) & ~double_extra_mask));
     return true;
 }
 
