@@ -1,7 +1,8 @@
 // Throughput of to_fahrenheit beside the x87 extended-precision expression it
 // reproduces, over the same inputs in one run: ordinary temperatures
 // (-100.00 to 100.00 in steps of 0.01, shuffled) and random bit patterns.
-//   build/ci/bench/bench_conversion --benchmark_repetitions=5
+//   build/dev/bench/bench_conversion --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <ctof/fahrenheit.hpp>
+
+#include "x87_rule.hpp"
 
 using namespace ctof;
 
@@ -48,37 +51,48 @@ void run(benchmark::State& state, const std::vector<float>& in, Convert convert)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 
-void to_fahrenheit_ordinary(benchmark::State& state) {
+// Each conversion twice: inlined into the loop, as a caller that includes
+// the header gets it, and behind a direct call to a function that is not
+// inlined, as a function of a library would be. Each variant is its own
+// lambda, so that run is instantiated for it and calls nothing through a
+// pointer.
+[[gnu::noinline]] float to_fahrenheit_call(float c) {
+    return to_fahrenheit(c);
+}
+
+void to_fahrenheit_inline_ordinary(benchmark::State& state) {
     run(state, ordinary_inputs(), [](float c) { return to_fahrenheit(c); });
 }
-void to_fahrenheit_random_bits(benchmark::State& state) {
+void to_fahrenheit_inline_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), [](float c) { return to_fahrenheit(c); });
 }
-BENCHMARK(to_fahrenheit_ordinary);
-BENCHMARK(to_fahrenheit_random_bits);
+void to_fahrenheit_call_ordinary(benchmark::State& state) {
+    run(state, ordinary_inputs(), [](float c) { return to_fahrenheit_call(c); });
+}
+void to_fahrenheit_call_random_bits(benchmark::State& state) {
+    run(state, random_bit_inputs(), [](float c) { return to_fahrenheit_call(c); });
+}
+BENCHMARK(to_fahrenheit_inline_ordinary);
+BENCHMARK(to_fahrenheit_inline_random_bits);
+BENCHMARK(to_fahrenheit_call_ordinary);
+BENCHMARK(to_fahrenheit_call_random_bits);
 
 #if LDBL_MANT_DIG == 64
-// The x87 expression twice: inlined into the loop, as a caller would write
-// it in place, and behind a call, as to_fahrenheit is (it lives in the
-// library, so its calls are not inlined either).
-inline float x87_fahrenheit(float c) {
-    return static_cast<float>((static_cast<long double>(c) * 9.0L) / 5.0L + 32.0L);
-}
 [[gnu::noinline]] float x87_fahrenheit_call(float c) {
     return x87_fahrenheit(c);
 }
 
 void x87_inline_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), x87_fahrenheit);
+    run(state, ordinary_inputs(), [](float c) { return x87_fahrenheit(c); });
 }
 void x87_inline_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), x87_fahrenheit);
+    run(state, random_bit_inputs(), [](float c) { return x87_fahrenheit(c); });
 }
 void x87_call_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), x87_fahrenheit_call);
+    run(state, ordinary_inputs(), [](float c) { return x87_fahrenheit_call(c); });
 }
 void x87_call_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), x87_fahrenheit_call);
+    run(state, random_bit_inputs(), [](float c) { return x87_fahrenheit_call(c); });
 }
 BENCHMARK(x87_inline_ordinary);
 BENCHMARK(x87_inline_random_bits);

@@ -1,7 +1,7 @@
 // Reading everyday numbers, one a line ("-12.34\n", -100.00 to 100.00):
 // read_number against std::from_chars and strtof on the same text, in one
 // run. Each reports the time per_number; their ratio is the figure to compare.
-//     build/ci/bench/bench_reader --benchmark_repetitions=3
+//     build/dev/bench/bench_reader --benchmark_repetitions=3
 
 #include <charconv>
 #include <cstdio>

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "x87_rule.hpp"
+
 int main() {
     float ctemp;
     float ftemp;
@@ -15,7 +17,7 @@ int main() {
         std::fflush(stdout);
         if (std::scanf("%f", &ctemp) != 1)
             break;
-        ftemp = static_cast<float>(ctemp * 9.0L / 5.0L + 32.0L);
+        ftemp = x87_fahrenheit(ctemp);
         std::printf("The temperature in degrees fahrenheit is %f", static_cast<double>(ftemp));
         std::fflush(stdout);
     }

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include <ctof/fahrenheit.hpp>
 
@@ -27,6 +30,31 @@ std::string hex(std::uint32_t x) {
     std::snprintf(buf, sizeof buf, "0x%08x", x);
     return buf;
 }
+
+constexpr std::uint32_t fahrenheit_bits(float c) {
+    return std::bit_cast<std::uint32_t>(to_fahrenheit(c));
+}
+
+// The rule in constant expressions, on everyday temperatures written as
+// decimal text (read, as the program reads them, to the nearest float), and
+// on one input of each branch of the integer path that gives the result.
+static_assert(fahrenheit_bits(0.0f) == 0x42000000);            // 32.000000
+static_assert(fahrenheit_bits(100.0f) == 0x43540000);          // 212.000000
+static_assert(fahrenheit_bits(-40.0f) == 0xc2200000);          // -40.000000
+static_assert(fahrenheit_bits(-0.0f) == 0x42000000);           // 32.000000, not -32
+static_assert(fahrenheit_bits(37.0f) == 0x42c53333);           // 98.599998
+static_assert(fahrenheit_bits(1.8f) == 0x420cf5c3);            // 35.240002
+static_assert(fahrenheit_bits(36.6f) == 0x42c3c28f);           // 97.879997
+static_assert(fahrenheit_bits(-273.15f) == 0xc3e5d5c2);        // -459.669983
+static_assert(fahrenheit_bits(0.1f) == 0x4200b852);            // 32.180000
+static_assert(fahrenheit_bits(12.5f) == 0x425a0000);           // 54.500000
+static_assert(fahrenheit_bits(-17.7777f) == 0x39120000);       // 0.000139
+static_assert(fahrenheit_bits(-99.93f) == 0xc313dfbe);         // a tie in the last rounding
+static_assert(fahrenheit_bits(0x1p-149f) == 0x42000000);       // subnormal: 32
+static_assert(fahrenheit_bits(0x1.1c71c6p127f) == 0x7f7fffff); // the largest finite result
+static_assert(fahrenheit_bits(0x1.1c71c8p127f) == 0x7f800000); // the first infinite one
+static_assert(fahrenheit_bits(-std::numeric_limits<float>::infinity()) == 0xff800000);
+static_assert(fahrenheit_bits(std::bit_cast<float>(0x7f800001u)) == 0x7fc00001); // quieted
 
 void expect_all(std::initializer_list<conversion_case> cases) {
     for (conversion_case c : cases) {
@@ -73,7 +101,7 @@ TEST(ConversionCases, ExactTiesInTheLastRoundingGoToEven) {
 }
 
 // Found by sweeping all inputs with the same steps in double and in IEEE
-// quadruple arithmetic (tests/find_format_differences.cpp); these are the
+// quadruple arithmetic (tests/find_arithmetic_differences.cpp); these are the
 // smallest magnitudes where each differs. With double, 32 is exactly half a
 // unit of 9c/5 near 2^58 and is lost to the tie; the x87 format keeps it.
 // With quad, the sum near 2^68 keeps 32, where the x87 format meets a tie
@@ -128,5 +156,37 @@ TEST(ConversionCases, InfinitiesAndNaNs) {
         {0x7fbfffff, 0x7fffffff}, // signalling NaN, largest payload
     });
 }
+
+// The rounding mode a caller has set does not reach the result, although the
+// fast path of to_fahrenheit computes in double: its bounds hold in every
+// mode, and it rounds to float in the bits of the double. Compared on every
+// hundredth from -300 to 300.
+#ifdef FE_UPWARD
+[[gnu::noinline]] std::vector<std::uint32_t> convert_all(const std::vector<float>& in) {
+    std::vector<std::uint32_t> out;
+    for (float c : in)
+        out.push_back(std::bit_cast<std::uint32_t>(to_fahrenheit(c)));
+    return out;
+}
+
+TEST(ConversionCases, RoundingModeDoesNotChangeTheResult) {
+    std::vector<float> in;
+    for (int i = -30000; i <= 30000; ++i)
+        in.push_back(static_cast<float>(i) / 100.0f);
+    std::vector<std::uint32_t> want = convert_all(in);
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        std::vector<std::uint32_t> got = convert_all(in);
+        std::fesetround(FE_TONEAREST);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (got[i] != want[i] && differ++ < 5)
+                ADD_FAILURE() << "mode " << mode << " input " << in[i] << " got " << hex(got[i])
+                              << " want " << hex(want[i]);
+        }
+        EXPECT_EQ(differ, 0u) << "mode " << mode;
+    }
+}
+#endif
 
 } // namespace

@@ -2,9 +2,9 @@
 // patterns, against the digest of the x87 extended-precision expression over
 // the same inputs. It proves the same bits as conversion_x87_sweep on
 // platforms whose long double is another format, or whose compiler has none
-// wider than double. Takes about 10 s on two cores (taskset -c 0,1) of a
-// 2.4 GHz x86-64, and about 2.5 min as an AArch64 build under qemu-aarch64
-// on the same two cores.
+// wider than double. With the check of the integer path below it takes
+// about 40 s on two cores (taskset -c 0,1) of a 2.4 GHz x86-64, and about
+// 40 s as an AArch64 build under qemu-aarch64 on fifteen.
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,37 @@ using namespace ctof;
 
 namespace {
 
-TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87Digest) {
-    std::uint64_t digest = sweep_bits<std::uint64_t>(
-        [](std::uint64_t& sum, std::uint32_t in) {
+struct tally {
+    std::uint64_t digest = 0;
+    std::uint64_t paths_differ = 0; // inputs where detail::exact gives other bits
+    std::uint32_t first_differ = 0; // the lowest of them
+};
+
+// Besides the digest, the sweep compares to_fahrenheit at run time with
+// detail::exact, the integer path that alone computes it in a constant
+// expression: equal for every input, the conversion gives the same bits at
+// compile time as at run time.
+TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits) {
+    tally total = sweep_bits<tally>(
+        [](tally& t, std::uint32_t in) {
             auto got = std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(in)));
-            sum += digest_term(in, got);
+            t.digest += digest_term(in, got);
+            if (detail::exact(in) != got && t.paths_differ++ == 0)
+                t.first_differ = in;
         },
-        [](std::uint64_t& total, std::uint64_t part) { total += part; });
-    std::printf("digest: 0x%016llx\n", static_cast<unsigned long long>(digest));
-    EXPECT_EQ(digest, x87_digest) << std::hex << "got 0x" << digest << " want 0x" << x87_digest;
+        [](tally& into, const tally& part) {
+            into.digest += part.digest;
+            if (part.paths_differ != 0 &&
+                (into.paths_differ == 0 || part.first_differ < into.first_differ))
+                into.first_differ = part.first_differ;
+            into.paths_differ += part.paths_differ;
+        });
+    std::printf("digest: 0x%016llx\n", static_cast<unsigned long long>(total.digest));
+    EXPECT_EQ(total.digest, x87_digest)
+        << std::hex << "got 0x" << total.digest << " want 0x" << x87_digest;
+    EXPECT_EQ(total.paths_differ, 0u)
+        << std::hex << "detail::exact differs from to_fahrenheit, first at input 0x"
+        << total.first_differ;
 }
 
 } // namespace

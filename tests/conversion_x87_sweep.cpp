@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -18,6 +17,7 @@
 
 #include "conversion_digest.hpp"
 #include "sweep.hpp"
+#include "x87_rule.hpp"
 #include <ctof/fahrenheit.hpp>
 
 using namespace ctof;
@@ -31,12 +31,6 @@ TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
 }
 
 #else
-
-// The expression the conversion reproduces, as the x87 unit computes it with
-// its default 64-bit precision control and rounding to nearest.
-float x87_fahrenheit(float c) {
-    return static_cast<float>((static_cast<long double>(c) * 9.0L) / 5.0L + 32.0L);
-}
 
 struct mismatch {
     std::uint32_t input, got, want;
@@ -52,11 +46,7 @@ constexpr std::size_t keep = 8;
 
 void note(tally& t, mismatch m) {
     ++t.mismatches;
-    t.first.push_back(m);
-    std::sort(t.first.begin(), t.first.end(),
-              [](mismatch a, mismatch b) { return a.input < b.input; });
-    if (t.first.size() > keep)
-        t.first.pop_back();
+    keep_lowest(t.first, m, keep, [](mismatch a, mismatch b) { return a.input < b.input; });
 }
 
 TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {

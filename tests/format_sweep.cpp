@@ -3,20 +3,18 @@
 //
 // The patterns are shared out among the threads by sweep_bits (sweep.hpp).
 // Runtime of the Release build (GCC 12, x86-64) on two cores,
-// `taskset -c 0,1 build/release/tests/format_sweep`: about 130 s, almost all in
+// `taskset -c 0,1 build/dev/tests/format_sweep`: about 130 s, almost all in
 // std::to_chars. (hardware_concurrency counts every online CPU, not the
 // affinity mask, so there it starts more threads than cores.)
 
 #include "text/format_fixed6.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,14 +42,6 @@ struct tally {
     std::vector<mismatch> first; // the lowest bit patterns seen, at most kept
 };
 
-// keep_lowest adds m to the tally's report, keeping the kept lowest patterns.
-void keep_lowest(std::vector<mismatch>& first, mismatch m) {
-    first.push_back(std::move(m));
-    std::sort(first.begin(), first.end(), lower);
-    if (first.size() > kept)
-        first.pop_back();
-}
-
 void check(tally& t, std::uint32_t bits) {
     char got[fixed6_max];
     char want[400];
@@ -64,13 +54,13 @@ void check(tally& t, std::uint32_t bits) {
     if (n == m && std::memcmp(got, want, n) == 0)
         return;
     ++t.count;
-    keep_lowest(t.first, {bits, std::string(got, n), std::string(want, m)});
+    keep_lowest(t.first, {bits, std::string(got, n), std::string(want, m)}, kept, lower);
 }
 
 void merge(tally& total, const tally& part) {
     total.count += part.count;
     for (const mismatch& m : part.first)
-        keep_lowest(total.first, m);
+        keep_lowest(total.first, m, kept, lower);
 }
 
 TEST(format_fixed6, matches_to_chars_for_every_float) {

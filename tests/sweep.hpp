@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // sweep_bits calls visit(acc, bits) once for every 32-bit pattern, from
@@ -35,4 +36,14 @@ Acc sweep_bits(Visit visit, Merge merge) {
     for (auto& t : threads)
         t.join();
     return total;
+}
+
+// keep_lowest inserts x into v, which holds the lowest finds of a sweep in
+// order by less, and drops the highest beyond n: what a sweep reports of its
+// many finds, the same whatever the order in which threads merge them.
+template <class T, class Less>
+void keep_lowest(std::vector<T>& v, T x, std::size_t n, Less less) {
+    v.insert(std::upper_bound(v.begin(), v.end(), x, less), std::move(x));
+    if (v.size() > n)
+        v.pop_back();
 }

@@ -6,6 +6,8 @@
 #include "text/bignum.hpp"
 #include "text/short_to_float.hpp"
 
+#include <ctof/detail/float_fields.hpp>
+
 namespace ctof {
 
 // The general conversion, in phases: range check on the point; a candidate
@@ -19,8 +21,8 @@ namespace ctof {
 
 namespace {
 
-constexpr std::uint32_t inf_bits = 0x7f800000;
-constexpr std::uint32_t max_bits = 0x7f7fffff;
+constexpr std::uint32_t inf_bits = detail::float_inf_bits;
+constexpr std::uint32_t max_bits = detail::float_max_bits;
 
 constexpr std::int64_t point_max = decimal_point_top;
 constexpr std::int64_t point_min = decimal_point_bottom;
@@ -50,11 +52,11 @@ std::uint32_t candidate(const decimal& dec) {
 // between the nonnegative float of bits b and the next float up (for
 // max_bits: the threshold 2^128 - 2^103 where rounding reaches infinity).
 int cmp_half(const bignum& n, int e10, std::uint32_t b) {
-    std::uint32_t exp = b >> 23;
-    std::uint64_t m = b & 0x7fffff;
+    std::uint32_t exp = detail::float_exp(b);
+    std::uint64_t m = detail::float_frac(b);
     int x = -149;
     if (exp != 0) {
-        m |= 0x800000;
+        m |= detail::float_hidden_bit;
         x = static_cast<int>(exp) - 150;
     }
     // The next float up is b + 2^x even across a binade, so the midpoint is
@@ -151,7 +153,7 @@ bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept {
         return false;
     }
     if (negative)
-        b |= 0x80000000;
+        b |= detail::float_sign_bit;
     std::memcpy(&out, &b, sizeof out);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <ctof/detail/float_fields.hpp>
+
 namespace ctof {
 
 // The text is computed exactly, in integers. A finite float is m * 2^e with
@@ -270,21 +272,21 @@ char* format_fixed6(char* out, float value) noexcept {
     // first digit or letter overwrites it. (No branch: the sign of a stream
     // of results is hard to predict.)
     *out = '-';
-    out += bits >> 31;
-    std::uint32_t field = bits >> 23 & 0xff;
-    std::uint32_t fraction = bits & 0x7fffff;
+    out += detail::float_sign(bits);
+    std::uint32_t field = detail::float_exp(bits);
+    std::uint32_t fraction = detail::float_frac(bits);
     // Fields 126 to 149: normal, |value| = m * 2^(field - 150) with m =
     // fraction + 2^23, that is (m << (field - 126)) / 2^24, the shift below
     // 24, so the numerator below 2^47.
     if (field - 126 < 24)
-        return put_short(out, std::uint64_t{fraction | 0x800000} << (field - 126));
-    if (field == 0xff) {
+        return put_short(out, std::uint64_t{fraction | detail::float_hidden_bit} << (field - 126));
+    if (field == detail::float_exp_max) {
         std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);
         return out + 3;
     }
     // Subnormals and zeros: m = fraction, e = -149; normals: the hidden bit
     // restored, e = field - 127 - 23.
-    std::uint32_t m = field == 0 ? fraction : fraction | 0x800000;
+    std::uint32_t m = field == 0 ? fraction : fraction | detail::float_hidden_bit;
     int e = field == 0 ? -149 : static_cast<int>(field) - 150;
 
     std::uint32_t decimals = 0;

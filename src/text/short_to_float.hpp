@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <ctof/detail/float_fields.hpp>
+
 namespace ctof {
 
 // short_to_float sets out to the float nearest to w × 10^e10 (negated when
@@ -38,8 +40,7 @@ inline bool short_to_float(std::uint64_t w, int e10, bool negative, float& out) 
     d = e10 < 0 ? d / short_pow10[-e10] : d * short_pow10[e10];
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
-    // 0x1fffffff: the 29 fraction bits a double has beyond a float's 23.
-    if ((bits & 0x1fffffff) == 0x10000000)
+    if ((bits & detail::double_extra_mask) == detail::double_extra_half)
         return false;
     float f = static_cast<float>(d);
     out = negative ? -f : f;

@@ -4,9 +4,8 @@
 // long double is on other platforms. Some of what it prints is kept in
 // conversion_cases.cpp. Needs GCC or Clang on x86-64 Linux (x87 long double
 // and __float128), where the build makes it beside the tests:
-//   build/release/tests/find_format_differences
+//   build/dev/tests/find_arithmetic_differences
 
-#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -14,15 +13,15 @@
 #include <cstdio>
 #include <vector>
 
+#include <ctof/detail/float_fields.hpp>
+
 #include "sweep.hpp"
+#include "x87_rule.hpp"
 
 static_assert(LDBL_MANT_DIG == 64, "needs the x87 extended format");
 
 namespace {
 
-float in_x87(float c) {
-    return static_cast<float>((static_cast<long double>(c) * 9.0L) / 5.0L + 32.0L);
-}
 float in_double(float c) {
     return static_cast<float>((static_cast<double>(c) * 9.0) / 5.0 + 32.0);
 }
@@ -36,11 +35,8 @@ struct found {
 };
 
 void keep(std::vector<std::uint32_t>& v, std::uint32_t in) {
-    v.push_back(in);
-    auto mag = [](std::uint32_t x) { return x & 0x7fffffff; };
-    std::sort(v.begin(), v.end(), [&](auto a, auto b) { return mag(a) < mag(b); });
-    if (v.size() > 6)
-        v.pop_back();
+    auto mag = [](std::uint32_t x) { return x & ~ctof::detail::float_sign_bit; };
+    keep_lowest(v, in, 6, [&](std::uint32_t a, std::uint32_t b) { return mag(a) < mag(b); });
 }
 
 } // namespace
@@ -51,7 +47,7 @@ int main() {
             float c = std::bit_cast<float>(in);
             if (!std::isfinite(c))
                 return;
-            auto want = std::bit_cast<std::uint32_t>(in_x87(c));
+            auto want = std::bit_cast<std::uint32_t>(x87_fahrenheit(c));
             if (std::bit_cast<std::uint32_t>(in_double(c)) != want) {
                 ++f.doubles;
                 keep(f.d, in);
@@ -75,7 +71,7 @@ int main() {
         for (auto in : v) {
             float c = std::bit_cast<float>(in);
             std::printf("  0x%08x %.9g -> x87 0x%08x double 0x%08x quad 0x%08x\n", in, c,
-                        std::bit_cast<std::uint32_t>(in_x87(c)),
+                        std::bit_cast<std::uint32_t>(x87_fahrenheit(c)),
                         std::bit_cast<std::uint32_t>(in_double(c)),
                         std::bit_cast<std::uint32_t>(in_quad(c)));
         }
