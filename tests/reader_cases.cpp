@@ -266,6 +266,14 @@ TEST(reader, short_path_limits) {
         {"3.904974895906338e35 6.909977897521842e30",
          {num("3.904974895906338e35", 3.904974895906338e35f),
           num("6.909977897521842e30", 6.909977897521842e30f), end()}},
+        // Each lies above a midpoint between floats by half a unit of a
+        // double and less than half a unit of the x87 format more: the x87
+        // unit rounds the product or quotient to 64 bits exactly halfway
+        // between two doubles, and its rounding to double, ties to even,
+        // lands on the midpoint itself.
+        {"2364923058712889e6 976726703811437e-18",
+         {num("2364923058712889e6", 2364923058712889e6f),
+          num("976726703811437e-18", 976726703811437e-18f), end()}},
         {"9007199254740993", {num("9007199254740993", 9007199254740992.0f), end()}},
         {"1234567890123456789 12345678901234567890",
          {num("1234567890123456789", 1234567890123456789.0f),

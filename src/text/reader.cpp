@@ -330,9 +330,18 @@ std::size_t read_fast(const unsigned char* s, float& value) {
     if (n == 0 || (p[after] | 0x20) == 'e')
         return 0;
     // n <= 7 digits: w < 10^7 < 2^24 and 10^frac <= 10^6 are exact floats,
-    // and the quotient of exact floats is correctly rounded, ties to even
-    // (float arithmetic rounds to float: see short_to_float). It is 0 or at
-    // least 10^-6: no subnormal. Division by 10^0 = 1 is exact.
+    // and their quotient rounded to float is correctly rounded, ties to
+    // even. It is 0 or at least 10^-6: no subnormal. Division by 10^0 = 1 is
+    // exact. Where arithmetic is wider than its type (FLT_EVAL_METHOD 1 or
+    // 2) the quotient is rounded twice: first in double or the x87 unit's
+    // 64-bit significand, then to float when stored (GCC 12 has no
+    // -fexcess-precision=standard for C++ and keeps it wide in a register
+    // until then). That is still the correctly rounded quotient, because the
+    // first rounding keeps at least 2 * 24 + 2 = 50 bits (Figueroa, "When is
+    // double rounding innocuous?", 1995). Where FLT_EVAL_METHOD is
+    // indeterminate short_fast is false, and scan converts the number.
+    if constexpr (!short_fast)
+        return 0;
     float f = static_cast<float>(digits_value(x, n)) / fast_pow10[frac];
     value = negative ? -f : f;
     return sign + after;

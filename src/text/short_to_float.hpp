@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <ctof/detail/float_fields.hpp>
 
@@ -24,9 +25,29 @@ namespace ctof {
 // when its 29 low fraction bits are 1 followed by 28 zeros. In this range
 // 1e-22 <= |x| < 2^53 × 1e22 < 2^127, so no float subnormal and no overflow
 // can occur, and the midpoint test needs no special cases.
+//
+// Where arithmetic is carried out wider than its type (FLT_EVAL_METHOD 1 or
+// 2, as on 32-bit x86 with the x87 unit) the argument holds as it stands,
+// because it uses only two properties of the rounding: it is monotonic, and
+// it leaves a value of the format as it is. Both survive a rounding repeated
+// through wider formats. The x87 unit rounds the product or quotient to its
+// 64-bit significand (or to whatever its precision control says); a store to
+// the double d rounds that again to 53 bits. GCC 12 has no
+// -fexcess-precision=standard for C++ ("unimplemented"), so the cast to float
+// may take the wide value y from the register instead of the stored d. Both
+// are fine: y lies between the same two midpoints as x, and if y were a
+// midpoint it would be a double, so d = y would fail the midpoint test. If
+// d passes it, the float nearest to y, or to d, is the float nearest to x.
 // Does not allocate, does not throw.
 
-static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double");
+// short_fast is true where the argument above holds: each operation on
+// doubles is rounded to nearest, once or more, in double or a wider format
+// (FLT_EVAL_METHOD 0, 1 or 2). Where FLT_EVAL_METHOD is negative
+// (indeterminate) or any other value, short_to_float steps aside: it returns
+// false for every input. The reader's float division keeps the same guard.
+inline constexpr bool short_fast =
+    std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559 &&
+    (FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1 || FLT_EVAL_METHOD == 2);
 
 inline constexpr double short_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -36,6 +57,8 @@ inline constexpr std::uint64_t short_w_max = std::uint64_t{1} << 53;
 inline constexpr int short_e10_max = 22;
 
 inline bool short_to_float(std::uint64_t w, int e10, bool negative, float& out) noexcept {
+    if constexpr (!short_fast)
+        return false;
     double d = static_cast<double>(w);
     d = e10 < 0 ? d / short_pow10[-e10] : d * short_pow10[e10];
     std::uint64_t bits;
