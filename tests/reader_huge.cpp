@@ -4,8 +4,9 @@
 // buffer and its own fixed-size structs, and the process's peak resident
 // memory grows by less than 1 MiB while it reads 10^8 digits (a reader that
 // kept them would need some 100 MB). The peak is measured where
-// getrusage reports it (POSIX); the end-to-end memory test measures the
-// program's peak on every POSIX platform too.
+// getrusage reports it (POSIX) and the process is not run by an emulator,
+// whose own memory it would measure (ctest sets CTOF_EMULATED there); the
+// end-to-end memory test measures the program's peak natively too.
 // About 0.4 s per case on one core.
 
 #include <cstdlib>
@@ -77,6 +78,8 @@ long long peak_bytes() {
 #ifdef _WIN32
     return -1;
 #else
+    if (std::getenv("CTOF_EMULATED") != nullptr)
+        return -1;
     rusage u{};
     if (getrusage(RUSAGE_SELF, &u) != 0)
         return -1;
