@@ -6,8 +6,8 @@
 #include <ctof/detail/div5.hpp>
 #include <ctof/detail/ext.hpp>
 #include <ctof/detail/float_fields.hpp>
+#include <ctof/detail/nonfinite.hpp>
 #include <ctof/detail/round_pack.hpp>
-#include <ctof/detail/special.hpp>
 #include <ctof/detail/unpack.hpp>
 
 namespace ctof::detail {
@@ -37,7 +37,7 @@ inline constexpr std::uint32_t tiny_exp = float_exp_bias - 24;
 constexpr std::uint32_t exact(std::uint32_t u) noexcept {
     std::uint32_t biased = float_exp(u);
     if (biased == float_exp_max)
-        return special(u);
+        return nonfinite(u);
     if (biased < tiny_exp)
         return bits_32;
     unpacked c = unpack(u);
