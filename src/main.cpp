@@ -95,12 +95,7 @@ bool write_result(float ftemp) {
     char* p = room(out, result.size() + fixed6_max);
     if (p == nullptr)
         return false;
-    // In three fixed pieces: compilers copy those with vector moves, where
-    // for the whole text they may choose a slower string instruction.
-    static_assert(result.size() > 32 && result.size() <= 48);
-    std::memcpy(p, result.data(), 16);
-    std::memcpy(p + 16, result.data() + 16, 16);
-    std::memcpy(p + result.size() - 16, result.data() + result.size() - 16, 16);
+    std::memcpy(p, result.data(), result.size());
     commit(out, format_fixed6(p + result.size(), ftemp));
     return true;
 }

@@ -374,7 +374,10 @@ reading fast_reading(const input& in, std::size_t pos, std::size_t size, float v
 // length, across refills, then the token through scan. It has external
 // linkage, so that compilers weigh inlining it by its size instead of
 // inlining it as a function with one call: the fast path in read_number then
-// needs no saved registers and no stack frame.
+// needs no saved registers and no stack frame. Measured with
+// valgrind --tool=callgrind on 200,000 temperatures of bench/throughput.sh's
+// kind: 53.47 million instructions for the program with it, 53.87 million
+// with the function internal (GCC 12, release preset).
 reading read_number_slow(reader& rd) noexcept;
 
 reading read_number_slow(reader& rd) noexcept {

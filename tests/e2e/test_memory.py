@@ -74,7 +74,7 @@ class BoundedMemory(unittest.TestCase):
     def test_a_number_of_a_hundred_million_digits(self):
         # 16777217 lies halfway between the floats 16777216 and 16777218;
         # only the last of its hundred million digits decides that it rounds
-        # up, to the odd neighbour's other side.
+        # up, to the odd neighbour 16777218.
         zeros = b"0" * MIB
 
         def digits():
