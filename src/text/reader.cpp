@@ -120,6 +120,20 @@ void scan(reader& rd, reading& r, const byte* p, const byte* e) {
         set_failed(r, in);
         return false;
     };
+    // take_while moves p past the bytes that accept takes, across refills;
+    // false if the input failed first.
+    auto take_while = [&](auto accept) {
+        for (;;) {
+            while (p < e && accept(*p))
+                ++p;
+            if (p < e)
+                return true;
+            if (!refill(p))
+                return false;
+            if (p == e)
+                return true;
+        }
+    };
 
     bool negative = *p == '-';
     if (is_sign(*p) && ++p == e && !refill(p))
@@ -133,16 +147,8 @@ void scan(reader& rd, reading& r, const byte* p, const byte* e) {
 
     if (p == e || *p - unsigned{'0'} >= 10) {
         // A word: up to the next white space.
-        for (;;) {
-            while (p < e && !is_space(*p))
-                ++p;
-            if (p < e)
-                break;
-            if (!refill(p))
-                return;
-            if (p == e)
-                break;
-        }
+        if (!take_while([](byte c) { return !is_space(c); }))
+            return;
         keep(r.text, t0, p, limit);
         in.pos = static_cast<std::size_t>(p - in.buf);
         r.kind = outcome::not_a_number;
@@ -197,19 +203,16 @@ void scan(reader& rd, reading& r, const byte* p, const byte* e) {
             m = p - 2;
         }
         if (p < e && *p - unsigned{'0'} < 10) {
-            for (;;) {
-                while (p < e && *p - unsigned{'0'} < 10) {
-                    if (x < decimal_exp_max)
-                        x = x * 10 + (*p - '0');
-                    ++p;
-                }
-                if (p < e)
-                    break;
-                if (!refill(p))
-                    return;
-                if (p == e)
-                    break;
-            }
+            auto digit = [&x](byte c) {
+                unsigned d = c - unsigned{'0'};
+                if (d >= 10)
+                    return false;
+                if (x < decimal_exp_max)
+                    x = x * 10 + d;
+                return true;
+            };
+            if (!take_while(digit))
+                return;
             if (x > decimal_exp_max)
                 x = decimal_exp_max;
             if (x_negative)
