@@ -52,6 +52,8 @@ if(CTOF_INSTALL)
   install(TARGETS ctof_fahrenheit EXPORT ctof_targets)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ctof
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  install(FILES ${PROJECT_BINARY_DIR}/include/ctof/version.hpp
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ctof COMPONENT dev)
 
   # The generated ctofTargets.cmake finds the prefix from its own place.
   install(EXPORT ctof_targets NAMESPACE ctof:: FILE ctofTargets.cmake
