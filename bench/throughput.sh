@@ -5,14 +5,14 @@
 #
 #   bench/throughput.sh [count]      (default 1000000 numbers)
 #
-# Needs cmake, ninja, hyperfine, awk and python3. Builds the dev preset.
+# Needs cmake, ninja, hyperfine, awk and python3. Builds the bench preset.
 set -euo pipefail
 count=${1:-1000000}
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target ctof stdio_dialogue >/dev/null
-build=$top/build/dev
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target ctof stdio_dialogue >/dev/null
+build=$top/build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
