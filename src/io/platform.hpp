@@ -49,7 +49,8 @@ inline bool io_write(int fd, const void* buf, std::size_t size) noexcept {
     return write_all(io_write_some, fd, buf, size) == size;
 }
 
-// io_is_terminal tells whether fd is a terminal (a console on Windows).
+// io_is_terminal tells whether fd is a terminal (on Windows a console: not
+// the null device or another character device).
 bool io_is_terminal(int fd) noexcept;
 
 // io_same_terminal tells whether fds a and b are both a terminal and the same

@@ -45,10 +45,6 @@ long io_write_some(int fd, const void* buf, std::size_t size) noexcept {
     }
 }
 
-bool io_is_terminal(int fd) noexcept {
-    return ::_isatty(fd) != 0;
-}
-
 namespace {
 // _isatty answers true for every character device, the null device too;
 // only a console handle has a console mode.
@@ -58,6 +54,10 @@ bool is_console(int fd) noexcept {
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
 }
 } // namespace
+
+bool io_is_terminal(int fd) noexcept {
+    return is_console(fd);
+}
 
 bool io_same_terminal(int a, int b) noexcept {
     return is_console(a) && is_console(b);
