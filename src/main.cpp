@@ -4,7 +4,8 @@
 // It ends at the end of its input: exit status 0 if every word was
 // converted, 1 if any was rejected (not a number, or out of range; each is
 // told on standard error and the work goes on), 2 at once if reading or
-// writing failed.
+// writing failed. An interrupt (SIGINT, SIGTERM, SIGHUP) ends it by the
+// signal's default action once every text it produced is written out.
 
 #include <cmath>
 #include <cstring>
@@ -82,6 +83,19 @@ bool inside_a_line() noexcept {
     return last != '\n';
 }
 
+// An interrupt ends the program by its default action, once what was
+// produced is written out: the output, then the message that was to follow
+// it, if any. ctof itself writes nothing more.
+std::string_view held_message;
+void write_out_all(void*) noexcept {
+    drain(out);
+    io_write(stderr_fd, held_message.data(), held_message.size());
+}
+[[noreturn]] void end_by_interrupt(std::string_view message = {}) noexcept {
+    held_message = message;
+    io_end_by_interrupt(write_out_all, nullptr);
+}
+
 // Standard output is written out first, so that where both streams reach
 // one place the message stands after the prompt it answers.
 void tell(std::uint64_t line, std::string_view why, const shown_text& text) {
@@ -90,14 +104,20 @@ void tell(std::uint64_t line, std::string_view why, const shown_text& text) {
     if (inside_a_line())
         *p++ = '\n';
     char* end = rejection_message(p, line, why, text);
+    std::string_view message(line_text, static_cast<std::size_t>(end - line_text));
     drain(out);
-    io_write(stderr_fd, line_text, static_cast<std::size_t>(end - line_text));
+    if (io_interrupted())
+        end_by_interrupt(message);
+    io_write(stderr_fd, message.data(), message.size());
     before_cursor = '\n';
 }
 
 // A failed read or write ends the program: nothing after it could be trusted
-// to reach its reader.
+// to reach its reader. A read or write cut short by an interrupt is no
+// failure: the interrupt ends it.
 int fail(std::string_view what, int err) {
+    if (io_interrupted())
+        end_by_interrupt();
     char line_text[1 + 128];
     std::string_view why = std::strerror(err);
     if (why.size() > 80)
@@ -133,6 +153,7 @@ int main() {
     in.hook_context = &out;
     in.read = read_typed;
     out.write = write_shown;
+    io_catch_interrupts();
     reader rd{&in};
     int status = 0;
     for (;;) {
@@ -156,6 +177,8 @@ int main() {
                 put(out, "\n");
             if (!drain(out))
                 break;
+            if (io_interrupted())
+                end_by_interrupt();
             return status;
         }
         if (r.kind == outcome::failed) {
