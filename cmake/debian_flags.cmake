@@ -27,12 +27,6 @@ if(CTOF_DEBIAN_LAYOUT)
     string(APPEND CMAKE_CXX_FLAGS " ${ctof_CPPFLAGS} ${ctof_CXXFLAGS}")
     string(APPEND CMAKE_EXE_LINKER_FLAGS " ${ctof_LDFLAGS}")
   endif()
-  # Directories that install makes, in the packages too, are rwxr-xr-x
-  # whatever the umask of the build: with umask 077 /usr/share/doc/ctof
-  # would be packaged unreadable to all but root, and the packages would
-  # differ from a build under umask 022.
-  set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-      GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   # Position-independent executables whatever the compiler's default.
   include(CheckPIESupported)
   check_pie_supported()

@@ -57,6 +57,9 @@ if(CTOF_DEBIAN_LAYOUT)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/epoch.cmake.in
                  ${PROJECT_BINARY_DIR}/debian/epoch.cmake @ONLY)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/debian/epoch.cmake)
+  # The directories that cpack makes take the build's umask: permissions.cmake
+  # sets them to rwxr-xr-x before the archives are made.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/permissions.cmake)
   # dpkg-shlibdeps computes the program's Depends.
   ctof_require_program(CTOF_DEBIAN_LAYOUT CTOF_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in
