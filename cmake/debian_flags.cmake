@@ -14,7 +14,7 @@ option(CTOF_DEBIAN_LAYOUT
 
 if(CTOF_DEBIAN_LAYOUT)
   ctof_require_program(CTOF_DEBIAN_LAYOUT CTOF_DPKG_BUILDFLAGS dpkg-buildflags dpkg-dev)
-  if(CTOF_DPKG_BUILDFLAGS)
+  if(EXISTS "${CTOF_DPKG_BUILDFLAGS}")
     # dpkg-buildflags maps the directory it runs in (the source tree, which
     # holds the preset's build tree) to "." in -ffile-prefix-map.
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)

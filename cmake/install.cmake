@@ -27,6 +27,9 @@ if(PROJECT_IS_TOP_LEVEL)
   if(CTOF_DEBIAN_LAYOUT)
     # As Debian strips a packaged program: also of the compilers' names and
     # versions in .comment and of .note, which no one reads at run time.
+    if(NOT CMAKE_OBJCOPY)
+      ctof_require_missing(CTOF_DEBIAN_LAYOUT objcopy binutils)
+    endif()
     install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
         --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:ctof>\"
         COMMAND_ERROR_IS_FATAL ANY)" COMPONENT program)

@@ -51,12 +51,17 @@ same bits on every platform and compiler. It comes with a CMake package
 pkg-config file (ctof.pc).")
 
 if(CTOF_DEBIAN_LAYOUT)
-  # The packages build bit for bit the same from the same commit: cpack
-  # dates every member of the archives by SOURCE_DATE_EPOCH, which
-  # epoch.cmake takes, when it is not set, from the last commit.
+  # The packages build bit for bit the same from the same commit, under the
+  # same umask (cpack gives the outer archive's members the modes of its
+  # temporary files): cpack dates every member of the archives by
+  # SOURCE_DATE_EPOCH, which epoch.cmake takes, when it is not set, from the
+  # last commit.
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/epoch.cmake.in
                  ${PROJECT_BINARY_DIR}/debian/epoch.cmake @ONLY)
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/debian/epoch.cmake)
+  # The directories that cpack makes take the build's umask: permissions.cmake
+  # sets them to rwxr-xr-x before the archives are made.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/permissions.cmake)
   # dpkg-shlibdeps computes the program's Depends.
   ctof_require_program(CTOF_DEBIAN_LAYOUT CTOF_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in
