@@ -119,10 +119,4 @@ inline void add_exponent(decimal& dec, std::int64_t e) noexcept {
                                          : p;
 }
 
-// decimal_to_float sets out to the float nearest to the value (negated when
-// negative), ties to even, and returns true; when that float is infinite it
-// sets out to the infinity of that sign and returns false. May append the
-// sticky digit to dec. Does not allocate, does not throw.
-bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept;
-
 } // namespace ctof
