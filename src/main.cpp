@@ -135,14 +135,19 @@ int main() {
         for (int i = 0; i < n; ++i) {
             const reading& r = block[i];
             switch (r.kind) {
+            // [[likely]]: without it GCC 12 takes this branch for a cold one
+            // and copies the texts' 41 bytes with rep movs, which callgrind
+            // counts as 94 instructions a number, against 12 for the moves.
             case outcome::number:
+                [[likely]]
                 // The range rule: a Celsius value beyond the floats, or one
                 // whose Fahrenheit value is, has no result to show.
                 if (std::isinf(ftemp[i])) {
                     status = 1;
                     if (!reject(r, why_out_of_range))
                         return fail("write error", out.err);
-                } else if (!write_answer(ftemp[i])) {
+                }
+                else if (!write_answer(ftemp[i])) {
                     return fail("write error", out.err);
                 }
                 break;

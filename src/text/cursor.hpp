@@ -35,7 +35,7 @@ struct cursor {
     const unsigned char* mark = nullptr; // a byte to return to, at most two before p
     const unsigned char* text = nullptr; // where the text at hand goes on, or nullptr
     input* in;
-    char* kept;                 // shown_max bytes: a text's first bytes across a refill
+    char* kept;                  // shown_max bytes: a text's first bytes across a refill
     std::uint64_t kept_size = 0; // bytes of the text at hand before text; kept holds the first
     bool may_refill = true;
     halt why = halt::none;

@@ -82,6 +82,12 @@ void spill(decimal& dec, const parsed& n) {
         add_digit(dec, d[i], i >= word_digits - n.frac);
 }
 
+// first_set returns the index of the byte of the lowest bit set in m; 8 when
+// m is 0.
+unsigned first_set(std::uint64_t m) {
+    return static_cast<unsigned>(std::countr_zero(m)) / 8;
+}
+
 // digits reads digits with at most one point, the first a digit, into n (and
 // dec past word_digits digits); point tells whether the point came before
 // the first digit.
@@ -90,10 +96,38 @@ void digits(cursor& c, parsed& n, decimal& dec, bool point) {
     n.nd = 0;
     n.frac = 0;
     n.wide = false;
+    // The common number, whose digits, with a point among them, end within
+    // the eight bytes held: one load, the point taken out of it, and one
+    // conversion of up to seven digits.
+    if (held8(c)) {
+        std::uint64_t x = load8(c) ^ (0x30 * ones);
+        std::uint64_t bad = nondigits(x);
+        unsigned k = first_set(bad); // the digits before the first other byte, 1 to 8
+        unsigned taken = k;
+        unsigned frac = point ? k : 0;
+        if (k < 8 && !point && ((x >> (8 * k)) & 0xff) == ('.' ^ '0')) {
+            // The byte after the fraction's digits, if held among the eight.
+            taken = first_set(bad & (bad - 1));
+            frac = taken - k - 1;
+            // Take the point out: the bytes after it move down one.
+            std::uint64_t low = (std::uint64_t{1} << (8 * k)) - 1;
+            x = (x & low) | ((x >> 8) & ~low);
+            k = taken - 1;
+        }
+        if (taken < 8) {
+            // The byte at taken is neither a digit nor a point that may
+            // still come: the digits end there.
+            n.w = digits_value(x, k);
+            n.nd = static_cast<int>(k);
+            n.frac = static_cast<int>(frac);
+            take8(c, taken);
+            return;
+        }
+    }
     for (;;) {
         if (held8(c)) {
             std::uint64_t x = load8(c) ^ (0x30 * ones);
-            auto k = static_cast<unsigned>(std::countr_zero(nondigits(x))) / 8;
+            unsigned k = first_set(nondigits(x));
             if (k > 0 && n.nd + static_cast<int>(k) <= word_digits) {
                 n.w = n.w * word_pow10[k] + digits_value(x, k);
                 n.nd += static_cast<int>(k);

@@ -45,9 +45,9 @@ inline constexpr int block_max = 32;
 
 struct reader {
     input* in;
-    std::uint64_t line = 1;  // line of the next byte: 1 + line feeds consumed
-    decimal dec{};           // the digits of a number too long for one word
-    char kept[shown_max]{};  // the first bytes of a text that spans a refill
+    std::uint64_t line = 1; // line of the next byte: 1 + line feeds consumed
+    decimal dec{};          // the digits of a number too long for one word
+    char kept[shown_max]{}; // the first bytes of a text that spans a refill
 };
 
 // read_block reads the tokens that the bytes held complete, into out, and

@@ -11,8 +11,8 @@ namespace ctof {
 
 // short_to_float sets out to the float nearest to w × 10^e10 (negated when
 // negative), ties to even, for w <= 2^53 and -22 <= e10 <= 22 where
-// short_fast holds, and returns true; it returns false, leaving out alone, in the rare cases it cannot
-// decide, which the caller hands to the general conversion.
+// short_fast holds, and returns true; it returns false, leaving out alone, in the rare cases it
+// cannot decide, which the caller hands to the general conversion.
 //
 // Why it is correct. w and 10^|e10| are exact doubles (10^22 = 2^22 × 5^22 and
 // 5^22 < 2^53), so the one multiply or divide below gives d, the double
