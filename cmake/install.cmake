@@ -41,29 +41,19 @@ endif()
 if(CTOF_INSTALL)
   include(CMakePackageConfigHelpers)
 
-  # A header-only library is the same on every architecture: its CMake
+  # The library is header-only, the same on every architecture: its CMake
   # package and pkg-config file go under the data directory (share/), where
   # Debian keeps architecture-independent files and where find_package and
-  # pkg-config look. A compiled library is architecture-specific: libdir.
-  get_target_property(ctof_lib_type ctof_fahrenheit TYPE)
-  if(ctof_lib_type STREQUAL "INTERFACE_LIBRARY")
-    set(ctof_arch_dir ${CMAKE_INSTALL_DATADIR})
-    set(ctof_arch_independent ARCH_INDEPENDENT)
-    set(ctof_compiled OFF)
-  else()
-    set(ctof_arch_dir ${CMAKE_INSTALL_LIBDIR})
-    set(ctof_arch_independent "")
-    set(ctof_compiled ON)
-  endif()
-  set(ctof_cmake_dir ${ctof_arch_dir}/cmake/ctof)
-  set(ctof_pc_dir ${ctof_arch_dir}/pkgconfig)
+  # pkg-config look.
+  set(ctof_cmake_dir ${CMAKE_INSTALL_DATADIR}/cmake/ctof)
+  set(ctof_pc_dir ${CMAKE_INSTALL_DATADIR}/pkgconfig)
 
-  set_target_properties(ctof_fahrenheit PROPERTIES EXPORT_NAME fahrenheit)
-  install(TARGETS ctof_fahrenheit EXPORT ctof_targets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  # The target names its include directory itself (src/CMakeLists.txt).
+  install(TARGETS ctof_fahrenheit EXPORT ctof_targets)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ctof
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  install(FILES ${PROJECT_BINARY_DIR}/include/ctof/version.hpp
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ctof COMPONENT dev)
 
   # The generated ctofTargets.cmake finds the prefix from its own place.
   install(EXPORT ctof_targets NAMESPACE ctof:: FILE ctofTargets.cmake
@@ -71,7 +61,7 @@ if(CTOF_INSTALL)
   file(WRITE ${PROJECT_BINARY_DIR}/ctofConfig.cmake
        "include(\"\${CMAKE_CURRENT_LIST_DIR}/ctofTargets.cmake\")\n")
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/ctofConfigVersion.cmake
-    COMPATIBILITY SameMajorVersion ${ctof_arch_independent})
+    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
   install(FILES ${PROJECT_BINARY_DIR}/ctofConfig.cmake ${PROJECT_BINARY_DIR}/ctofConfigVersion.cmake
           DESTINATION ${ctof_cmake_dir} COMPONENT dev)
 
@@ -84,22 +74,11 @@ if(CTOF_INSTALL)
     string(REGEX REPLACE "/$" "" ctof_pc_up "${ctof_pc_up}")
     set(ctof_pc_prefix "\${pcfiledir}/${ctof_pc_up}")
   endif()
-  foreach(dir INCLUDEDIR LIBDIR)
-    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
-      set(ctof_pc_${dir} "${CMAKE_INSTALL_${dir}}")
-    else()
-      set(ctof_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
-    endif()
-  endforeach()
-  # A header-only library has no libdir and no Libs: an architecture-specific
-  # directory in an architecture-independent file is wrong.
-  set(ctof_pc_libdir_line "")
-  set(ctof_pc_libs_line "")
-  if(ctof_compiled)
-    set(ctof_pc_libdir_line "libdir=${ctof_pc_LIBDIR}\n")
-    set(ctof_pc_libs_line "Libs: -L\${libdir} -l$<TARGET_FILE_BASE_NAME:ctof_fahrenheit>")
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+    set(ctof_pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+  else()
+    set(ctof_pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
   endif()
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/ctof.pc.in ${PROJECT_BINARY_DIR}/ctof.pc.in @ONLY)
-  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/ctof.pc INPUT ${PROJECT_BINARY_DIR}/ctof.pc.in)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/ctof.pc.in ${PROJECT_BINARY_DIR}/ctof.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/ctof.pc DESTINATION ${ctof_pc_dir} COMPONENT dev)
 endif()

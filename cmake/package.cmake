@@ -41,10 +41,7 @@ length in constant memory, rounded correctly.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ctof-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-get_target_property(ctof_lib_type ctof_fahrenheit TYPE)
-if(ctof_lib_type STREQUAL "INTERFACE_LIBRARY")
-  set(CPACK_DEBIAN_DEV_PACKAGE_ARCHITECTURE all)
-endif()
+set(CPACK_DEBIAN_DEV_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_DEV_DESCRIPTION "Celsius to Fahrenheit conversion for C++20 programs
 The header <ctof/fahrenheit.hpp> declares ctof::to_fahrenheit, the
 conversion of the ctof program: multiply by 9, divide by 5 and add 32 in

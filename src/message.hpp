@@ -27,7 +27,8 @@ inline constexpr std::string_view message_tail = "\"\n";
 inline constexpr std::size_t line_digits_max = std::numeric_limits<std::uint64_t>::digits10 + 1;
 static_assert(line_digits_max == 20);
 
-// A shown byte takes at most 4 characters: \xHH; \\ and \" take 2.
+// A shown byte takes at most 4 characters: \xHH; \\ and \" take 2, a byte
+// shown as it is 1.
 inline constexpr std::size_t shown_byte_max = 4;
 inline constexpr std::size_t shown_bytes_max = sizeof shown_text::bytes;
 static_assert(shown_bytes_max == 40);
@@ -43,11 +44,14 @@ static_assert(message_max == 11 + 20 + 2 + 12 + 3 + 40 * 4 + 3 + 2);
 // input was not converted:
 //     ctof: line 3: not a number: "abc"
 // The text is shown as it was read, up to its first 40 bytes, then "..." if
-// it went on. It is shown so that it reads back as one byte string and no
-// raw control byte reaches a terminal: a byte that is not printable ASCII is
-// shown as \xHH, a backslash as \\ and a double quote as \". why is one of
-// the reasons above (at most why_max bytes); out must have room for
-// message_max bytes. Returns the end of the line, its line feed included.
+// it went on. It is shown so that it reads back as the same bytes (as a C
+// string literal, a Python bytes literal or a shell's $'...') and no raw
+// control byte reaches a terminal: a byte that is not printable ASCII is
+// shown as \xHH, and so is a hex digit right after such an escape and a ?
+// right after a ?; a backslash is shown as \\ and a double quote as \".
+// why is one of the reasons above (at most why_max bytes); out must have
+// room for message_max bytes. Returns the end of the line, its line feed
+// included.
 char* rejection_message(char* out, std::uint64_t line, std::string_view why,
                         const shown_text& text) noexcept;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,28 @@ const message_case cases[] = {
     {std::string_view("\x00\x1b[2J", 5), false, "\"\\x00\\x1B[2J\""},
     {"\x7f\x80\xff", false, "\"\\x7F\\x80\\xFF\""},
     {"\t\r\n", false, "\"\\x09\\x0D\\x0A\""},
+    // A hex digit right after an \xHH escape would extend it for a C
+    // compiler: it is escaped too, and so is the next; a byte that is no hex
+    // digit, or a hex digit after any other byte, stands as it is.
+    {"\x1b"
+     "A",
+     false, "\"\\x1B\\x41\""},
+    {std::string_view("a\x00"
+                      "2",
+                      3),
+     false, "\"a\\x00\\x32\""},
+    {"\x01"
+     "fe0g",
+     false, "\"\\x01\\x66\\x65\\x30g\""},
+    {"\x7f"
+     "G9",
+     false, "\"\\x7FG9\""},
+    {"\\A\"b", false, "\"\\\\A\\\"b\""},
+    // A ? right after a shown ? would begin a trigraph in C before C23
+    // (??/ is a backslash there).
+    {"?\?/", false, "\"?\\x3F/\""},
+    {"a?\?\?=", false, "\"a?\\x3F?=\""},
+    {"?a?", false, "\"?a?\""},
     // A text that went on past its shown bytes ends with three dots.
     {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true,
      "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\""},
@@ -72,6 +95,100 @@ TEST(RejectionMessage, ShowsTheTextEscapedAndCut) {
         std::string want = "ctof: line 3: not a number: " + std::string(c.want) + "\n";
         EXPECT_EQ(message(3, "not a number", shown(c.raw, c.longer)), want)
             << "raw text of " << c.raw.size() << " bytes";
+    }
+}
+
+// read_back reads a shown text (what stands between the quotes) as a reader
+// does: by C's rules (trigraphs replaced first, then an \x escape takes
+// every hex digit after it) or by Python's and a shell's (an \x escape takes
+// at most two). Empty, with ok false, where that reader would not read it
+// as a string of bytes.
+struct read_result {
+    bool ok;
+    std::string bytes;
+};
+
+read_result read_back(std::string_view shown, bool c_rules) {
+    std::string t(shown);
+    if (c_rules) {
+        constexpr std::string_view trigraphs = "=#(['^)]!|<{>}-~/\\";
+        std::string replaced;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            std::size_t k = std::string_view::npos;
+            if (t.compare(i, 2, "??") == 0 && i + 2 < t.size())
+                k = trigraphs.find(t[i + 2]);
+            if (k != std::string_view::npos && k % 2 == 0) {
+                replaced += trigraphs[k + 1];
+                i += 2;
+            } else {
+                replaced += t[i];
+            }
+        }
+        t = replaced;
+    }
+    auto hex_value = [](char c) {
+        std::string_view digits = "0123456789abcdef";
+        std::size_t k = digits.find(static_cast<char>(c | 0x20));
+        return c >= '0' && k != std::string_view::npos ? static_cast<int>(k) : -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '"')
+            return {false, {}}; // it would end the string
+        if (t[i] != '\\') {
+            bytes += t[i];
+            continue;
+        }
+        if (++i == t.size())
+            return {false, {}};
+        if (t[i] == '\\' || t[i] == '"') {
+            bytes += t[i];
+            continue;
+        }
+        if (t[i] != 'x')
+            return {false, {}};
+        std::size_t digits = 0;
+        int value = 0;
+        while (i + 1 < t.size() && hex_value(t[i + 1]) >= 0 && (c_rules || digits < 2)) {
+            value = value * 16 + hex_value(t[++i]);
+            if (value > 0xFF)
+                return {false, {}}; // out of range for a byte
+            ++digits;
+        }
+        if (digits == 0)
+            return {false, {}};
+        bytes += static_cast<char>(value);
+    }
+    return {true, bytes};
+}
+
+// Every text of one and two bytes, and of three bytes drawn from those next
+// to an escape's edges, reads back as itself by both sets of rules.
+TEST(RejectionMessage, TheShownTextReadsBackAsTheBytes) {
+    std::vector<std::string> texts;
+    for (int a = 0; a < 256; ++a) {
+        texts.emplace_back(1, static_cast<char>(a));
+        for (int b = 0; b < 256; ++b)
+            texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    const std::string_view edges("\x00\x1b\x7f\xff?/=\\\"x09afAFgG", 18);
+    for (char a : edges)
+        for (char b : edges)
+            for (char c : edges)
+                texts.push_back({a, b, c});
+    const std::string_view head = "ctof: line 1: not a number: \"";
+    for (const std::string& raw : texts) {
+        std::string m = message(1, why_not_a_number, shown(raw, false));
+        ASSERT_EQ(m.substr(0, head.size()), head);
+        ASSERT_EQ(m.substr(m.size() - 2), "\"\n");
+        std::string_view inside =
+            std::string_view(m).substr(head.size(), m.size() - head.size() - 2);
+        for (bool c_rules : {true, false}) {
+            read_result r = read_back(inside, c_rules);
+            EXPECT_TRUE(r.ok && r.bytes == raw)
+                << (c_rules ? "C" : "Python") << " reads \"" << inside << "\" as "
+                << (r.ok ? "other bytes" : "no string");
+        }
     }
 }
 

@@ -1,5 +1,15 @@
 #pragma once
 
+// The conversion needs C++20 (std::bit_cast, std::is_constant_evaluated):
+// say so once, instead of a page of errors from what follows. MSVC sets
+// __cplusplus to 199711L unless asked otherwise, and gives the standard in
+// _MSVC_LANG.
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "ctof needs C++20: compile with -std=c++20 (MSVC: /std:c++20) or later"
+#else
+
+#include <ctof/version.hpp>
+
 #include <bit>
 #include <cstdint>
 #include <type_traits>
@@ -38,3 +48,5 @@ constexpr float to_fahrenheit(float ctemp) noexcept {
 }
 
 } // namespace ctof
+
+#endif // C++20

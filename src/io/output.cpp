@@ -12,7 +12,7 @@ bool drain(output& out) noexcept {
         return false;
     if (out.size == 0)
         return true;
-    if (!io_write(out.fd, out.buf, out.size)) {
+    if (write_all(out.write, out.fd, out.buf, out.size) != out.size) {
         out.err = errno != 0 ? errno : EIO;
         return false;
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "io/platform.hpp"
+
 namespace ctof {
 
 // A buffer in front of an output descriptor. Text is gathered here and
@@ -14,6 +16,7 @@ struct output {
     int fd;
     int err = 0;          // errno of the first failed write, 0 while none failed
     std::size_t size = 0; // bytes held in buf
+    write_fn write = io_write_some;
     char buf[1 << 16]{};
 };
 

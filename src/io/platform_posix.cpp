@@ -43,23 +43,16 @@ long io_read(int fd, void* buf, std::size_t size) noexcept {
     }
 }
 
-bool io_write(int fd, const void* buf, std::size_t size) noexcept {
-    const char* p = static_cast<const char*>(buf);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (!not_ready(errno) || !wait_ready(fd, POLLOUT))
-                return false;
+long io_write_some(int fd, const void* buf, std::size_t size) noexcept {
+    for (;;) {
+        ssize_t n = ::write(fd, buf, size);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno == EINTR)
             continue;
-        }
-        // write never returns 0 for a nonzero size on a descriptor that is
-        // still open; were it to, looping again is the only sound answer.
-        p += n;
-        size -= static_cast<std::size_t>(n);
+        if (!not_ready(errno) || !wait_ready(fd, POLLOUT))
+            return -1;
     }
-    return true;
 }
 
 bool io_is_terminal(int fd) noexcept {

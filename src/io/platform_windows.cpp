@@ -34,22 +34,15 @@ long io_read(int fd, void* buf, std::size_t size) noexcept {
     }
 }
 
-bool io_write(int fd, const void* buf, std::size_t size) noexcept {
-    const char* p = static_cast<const char*>(buf);
-    while (size > 0) {
-        unsigned n = static_cast<unsigned>(size < chunk_max ? size : chunk_max);
-        int put = ::_write(fd, p, n);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        // In text mode _write reports the bytes taken from p, not the bytes
-        // written with the added carriage returns.
-        p += put;
-        size -= static_cast<std::size_t>(put);
+long io_write_some(int fd, const void* buf, std::size_t size) noexcept {
+    unsigned n = static_cast<unsigned>(size < chunk_max ? size : chunk_max);
+    for (;;) {
+        // In text mode _write reports the bytes taken from buf, not the
+        // bytes written with the added carriage returns.
+        int put = ::_write(fd, buf, n);
+        if (put >= 0 || errno != EINTR)
+            return put;
     }
-    return true;
 }
 
 bool io_is_terminal(int fd) noexcept {

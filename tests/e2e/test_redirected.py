@@ -98,8 +98,9 @@ class Rejections(unittest.TestCase):
         (b".", b'ctof: line 1: not a number: "."', [None]),
         (b"+-5", b'ctof: line 1: not a number: "+-5"', [None]),
         (b"-.e1", b'ctof: line 1: not a number: "-.e1"', [None]),
-        (b"\x00\x01a\x7f\xff\x1b[2J", b'ctof: line 1: not a number: "\\x00\\x01a\\x7F\\xFF\\x1B[2J"',
-         [None]),
+        # The a after \x01 is a hex digit that would extend that escape.
+        (b"\x00\x01a\x7f\xff\x1b[2J",
+         b'ctof: line 1: not a number: "\\x00\\x01\\x61\\x7F\\xFF\\x1B[2J"', [None]),
         (b"a" * 40, b'ctof: line 1: not a number: "' + b"a" * 40 + b'"', [None]),
         (b"b" * 41, b'ctof: line 1: not a number: "' + b"b" * 40 + b'..."', [None]),
         (b"c" * 5_000_000 + b" 0", b'ctof: line 1: not a number: "' + b"c" * 40 + b'..."',

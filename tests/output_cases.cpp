@@ -1,0 +1,122 @@
+// The output buffer in front of a scripted descriptor: what reaches the
+// descriptor, in order and once, whatever count each write takes; a write
+// that fails, or takes nothing, is kept as the output's failure and told
+// once.
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "io/output.hpp"
+
+using namespace ctof;
+
+namespace {
+
+// A scripted descriptor: each write takes at most take bytes; once fail_at
+// bytes have been taken, the next write answers answer (-1 with errno err,
+// or 0: it takes nothing). A loop that keeps asking after that is cut off
+// after a bounded number of calls, with ELOOP, so that the test fails
+// rather than spins.
+struct sink {
+    std::size_t take = static_cast<std::size_t>(-1);
+    std::size_t fail_at = static_cast<std::size_t>(-1);
+    long answer = -1;
+    int err = ENOSPC;
+    std::string got;
+    std::size_t calls = 0;
+    std::size_t calls_after_failure = 0;
+};
+thread_local sink* current = nullptr;
+
+long scripted_write(int, const void* buf, std::size_t size) noexcept {
+    sink& s = *current;
+    ++s.calls;
+    if (s.got.size() >= s.fail_at) {
+        if (++s.calls_after_failure > 1000) {
+            errno = ELOOP;
+            return -1;
+        }
+        if (s.answer < 0)
+            errno = s.err;
+        return s.answer;
+    }
+    std::size_t n = std::min({size, s.take, s.fail_at - s.got.size()});
+    s.got.append(static_cast<const char*>(buf), n);
+    return static_cast<long>(n);
+}
+
+// An output on the scripted descriptor s; the buffer is too large for the
+// stack.
+std::unique_ptr<output> scripted(sink& s) {
+    current = &s;
+    auto out = std::make_unique<output>();
+    out->fd = -1;
+    out->write = scripted_write;
+    return out;
+}
+
+std::string pattern(std::size_t n, std::size_t seed = 0) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+    return s;
+}
+
+TEST(Output, ShortWritesDeliverEveryByteOnceInOrder) {
+    for (std::size_t take :
+         {std::size_t{1}, std::size_t{3}, std::size_t{4096}, sizeof output::buf}) {
+        sink s;
+        s.take = take;
+        auto out = scripted(s);
+        std::string want;
+        for (std::size_t i = 0; i < 40; ++i) {
+            std::string piece = pattern(1 + i * 997 % 5000, i);
+            ASSERT_TRUE(put(*out, piece));
+            want += piece;
+        }
+        ASSERT_TRUE(drain(*out)) << "take " << take;
+        EXPECT_EQ(s.got, want) << "take " << take;
+        EXPECT_EQ(out->size, 0u);
+    }
+}
+
+// A write that fails, or takes nothing although it was given bytes, after
+// some were taken: the output keeps the errno (EIO for a write that takes
+// nothing), fails at once from then on without asking the descriptor
+// again, and what was taken is a prefix of what was put.
+TEST(Output, AFailedOrEmptyWriteIsKeptAndToldOnce) {
+    struct failure {
+        long answer;
+        int err;
+        int want_err;
+    };
+    const failure failures[] = {{-1, ENOSPC, ENOSPC}, {-1, EPIPE, EPIPE}, {0, 0, EIO}};
+    for (const failure& f : failures) {
+        for (std::size_t fail_at : {std::size_t{0}, std::size_t{1}, std::size_t{1000}}) {
+            sink s;
+            s.take = 300;
+            s.fail_at = fail_at;
+            s.answer = f.answer;
+            s.err = f.err;
+            auto out = scripted(s);
+            std::string text = pattern(2000);
+            EXPECT_TRUE(put(*out, text));
+            EXPECT_FALSE(drain(*out)) << "answer " << f.answer << " at " << fail_at;
+            EXPECT_EQ(out->err, f.want_err) << "answer " << f.answer << " at " << fail_at;
+            EXPECT_EQ(s.got, text.substr(0, fail_at));
+            EXPECT_EQ(s.calls_after_failure, 1u) << "asked again after the failure";
+            std::size_t calls = s.calls;
+            EXPECT_FALSE(drain(*out));
+            EXPECT_FALSE(put(*out, "more"));
+            EXPECT_EQ(room(*out, 10), nullptr);
+            EXPECT_EQ(s.calls, calls) << "wrote again after the failure";
+        }
+    }
+}
+
+} // namespace
