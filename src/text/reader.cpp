@@ -190,11 +190,10 @@ void exponent(cursor& c, parsed& n) {
     n.x = negative ? -x : x;
 }
 
-// scan reads the token at the cursor, whose first byte is held and is not
+// scan reads the token at the cursor, whose first byte ch is held and is not
 // white space: a number into n, true; or a word up to the next white space,
 // false.
-bool scan(cursor& c, parsed& n, decimal& dec) {
-    int ch = peek(c);
+bool scan(cursor& c, int ch, parsed& n, decimal& dec) {
     n.negative = ch == '-';
     if (is_sign(ch)) {
         skip(c);
@@ -253,7 +252,7 @@ int read_block(reader& rd, reading (&out)[block_max]) noexcept {
         }
         begin_text(c);
         parsed n;
-        bool number = scan(c, n, rd.dec);
+        bool number = scan(c, ch, n, rd.dec);
         if (c.why > halt::end) {
             if (c.why == halt::unheld) {
                 to_text_start(c); // the token begins the next block

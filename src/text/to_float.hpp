@@ -49,7 +49,7 @@ inline float to_float(const parsed& n, decimal& dec) noexcept {
     // double rounding innocuous?", 1995). The quotient is 0 or at least
     // 10^-10 and the product below 2^24 × 10^10: no subnormal, no overflow.
     if constexpr (short_fast) {
-        if (n.w < (std::uint64_t{1} << 24) && e10 >= -10 && e10 <= 10) {
+        if (n.w < (std::uint64_t{1} << 24) && static_cast<std::uint64_t>(e10 + 10) <= 20) {
             auto w = static_cast<float>(n.w);
             float f = e10 < 0 ? w / float_pow10[-e10] : w * float_pow10[e10];
             return n.negative ? -f : f;
