@@ -128,6 +128,11 @@ void digits(cursor& c, parsed& n, decimal& dec, bool point) {
         if (held8(c)) {
             std::uint64_t x = load8(c) ^ (0x30 * ones);
             unsigned k = first_set(nondigits(x));
+            if (k == 8 && n.wide) {
+                add_eight(dec, x, point);
+                take8(c, 8);
+                continue;
+            }
             if (k > 0 && n.nd + static_cast<int>(k) <= word_digits) {
                 n.w = n.w * word_pow10[k] + digits_value(x, k);
                 n.nd += static_cast<int>(k);
