@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "strtof and the grammar matcher disagree on a prefix\n");
         std::abort();
     }
-    std::vector<got> got = read_all(bytes, cap);
-    for (std::size_t i = 0; i < wants.size() || i < got.size(); ++i) {
-        std::string g = i < got.size() ? describe(got[i]) : "(none)";
+    std::vector<got> all = read_all(bytes, cap);
+    for (std::size_t i = 0; i < wants.size() || i < all.size(); ++i) {
+        std::string g = i < all.size() ? describe(all[i]) : "(none)";
         std::string w = i < wants.size() ? describe(wants[i]) : "(none)";
         if (g != w) {
             std::fprintf(stderr, "cap %zu reading %zu\n got %s\nwant %s\n", cap, i, g.c_str(),

@@ -235,16 +235,17 @@ shown_text show(const reading& r) noexcept {
 
 int read_block(reader& rd, reading (&out)[block_max]) noexcept {
     cursor c = open(*rd.in, rd.kept);
+    std::uint64_t line = rd.line; // in a register, not in memory, while the block is read
     int count = 0;
     for (;;) {
         int ch = peek(c);
         while (is_space(ch)) {
-            rd.line += ch == '\n' ? 1 : 0;
+            line += ch == '\n' ? 1 : 0;
             skip(c);
             ch = peek(c);
         }
         reading& r = out[count];
-        r.line = rd.line;
+        r.line = line;
         r.value = 0;
         if (ch < 0) {
             if (c.why == halt::unheld)
@@ -279,6 +280,7 @@ int read_block(reader& rd, reading (&out)[block_max]) noexcept {
         if (count == block_max)
             break;
     }
+    rd.line = line;
     close(c);
     return count;
 }
