@@ -17,19 +17,19 @@
 #
 #   bench/throughput.sh [count [program]]
 #
-# count defaults to 1000000 numbers; program, to the dev build of ctof: name
+# count defaults to 1000000 numbers; program, to the bench build of ctof: name
 # another build (an older one, say) to measure it the same way.
 #
 # Needs cmake, ninja, hyperfine, awk and python3; valgrind for the counts of
-# instructions (without it they are left out, and it says so). Builds the dev
-# preset.
+# instructions (without it they are left out, and it says so). Builds the
+# bench preset.
 set -euo pipefail
 count=${1:-1000000}
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target ctof stdio_dialogue >/dev/null
-build=$top/build/dev
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target ctof stdio_dialogue >/dev/null
+build=$top/build/bench
 ctof=${2:-$build/ctof}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

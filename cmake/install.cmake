@@ -6,10 +6,6 @@
 # Every installed file finds the others relative to its own place, so the
 # tree works from whatever --prefix it is installed to, and when moved.
 
-option(CTOF_DEBIAN_LAYOUT
-       "Install as a Debian package wants it: compressed manual page, copyright and changelog (needs gzip)"
-       OFF)
-
 # ctof_gzip(<source> <name>): <name> in the build tree, the source compressed
 # as Debian's policy asks: gzip -9n (best compression; no file name and no
 # time stamp in the header, so that the package builds reproducibly).
@@ -29,6 +25,11 @@ endfunction()
 if(PROJECT_IS_TOP_LEVEL)
   install(TARGETS ctof RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   if(CTOF_DEBIAN_LAYOUT)
+    # As Debian strips a packaged program: also of the compilers' names and
+    # versions in .comment and of .note, which no one reads at run time.
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:ctof>\"
+        COMMAND_ERROR_IS_FATAL ANY)" COMPONENT program)
     ctof_gzip(${PROJECT_SOURCE_DIR}/ctof.1 ctof.1.gz)
     install(FILES ${PROJECT_BINARY_DIR}/ctof.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT program)

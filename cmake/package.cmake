@@ -51,6 +51,12 @@ same bits on every platform and compiler. It comes with a CMake package
 pkg-config file (ctof.pc).")
 
 if(CTOF_DEBIAN_LAYOUT)
+  # The packages build bit for bit the same from the same commit: cpack
+  # dates every member of the archives by SOURCE_DATE_EPOCH, which
+  # epoch.cmake takes, when it is not set, from the last commit.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/epoch.cmake.in
+                 ${PROJECT_BINARY_DIR}/debian/epoch.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/debian/epoch.cmake)
   # dpkg-shlibdeps computes the program's Depends.
   ctof_require_program(CTOF_DEBIAN_LAYOUT CTOF_DPKG_SHLIBDEPS dpkg-shlibdeps dpkg-dev)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in

@@ -1,13 +1,38 @@
+# SPDX-License-Identifier: MIT
 # What the tests, benchmarks and packaging need beyond a C++20 compiler,
-# CMake and Ninja. Each check stops configure with one line that names the
-# option asking for the tool and the Debian package to install, instead of a
-# page of find_package output.
+# CMake and Ninja. Each check that fails is noted, and configure goes on to
+# the next; ctof_require_report(), called once at the end of the top-level
+# CMakeLists.txt, then stops configure with one error that names every
+# missing tool, the option asking for it and how to get it, instead of one
+# tool per run or a page of find_package output.
 
-# ctof_require_package(<option> <Package> <debian-package> [find_package arguments...])
+# ctof_require_missing(<option> <tool> <how>): note that <option> needs
+# <tool>, which <how> gets: a Debian package's name, or with RUN a command.
+function(ctof_require_missing option tool how)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "RUN" "" "")
+  if(arg_RUN)
+    set_property(GLOBAL APPEND PROPERTY ctof_missing "${option} needs ${tool}: run ${how}")
+  else()
+    set_property(GLOBAL APPEND PROPERTY ctof_missing
+                 "${option} needs ${tool}: install the Debian package ${how}")
+    set_property(GLOBAL APPEND PROPERTY ctof_missing_debian ${how})
+  endif()
+endfunction()
+
+# ctof_require_package(<option> <Package> <debian-package> [RUN <command>]
+#                      [find_package arguments...])
+# With RUN, the error tells to run <command> instead of installing the
+# Debian package (a cross build needs the package built for its target).
+# A macro, so that find_package's results land in the caller's scope.
 macro(ctof_require_package option name debian)
-  find_package(${name} ${ARGN} QUIET)
+  cmake_parse_arguments(ctof_require "" "RUN" "" ${ARGN})
+  find_package(${name} ${ctof_require_UNPARSED_ARGUMENTS} QUIET)
   if(NOT ${name}_FOUND)
-    message(FATAL_ERROR "${option} needs ${name}: install the Debian package ${debian}")
+    if(ctof_require_RUN)
+      ctof_require_missing(${option} ${name} "${ctof_require_RUN}" RUN)
+    else()
+      ctof_require_missing(${option} ${name} ${debian})
+    endif()
   endif()
 endmacro()
 
@@ -26,6 +51,24 @@ function(ctof_require_program option var program debian)
     endif()
   endif()
   if(NOT ${var} OR NOT EXISTS "${${var}}")
-    message(FATAL_ERROR "${option} needs ${program}: install the Debian package ${debian}")
+    ctof_require_missing(${option} ${program} ${debian})
   endif()
+endfunction()
+
+# ctof_require_report(): one error naming everything found missing.
+function(ctof_require_report)
+  get_property(missing GLOBAL PROPERTY ctof_missing)
+  if(NOT missing)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES missing)
+  get_property(debian GLOBAL PROPERTY ctof_missing_debian)
+  list(REMOVE_DUPLICATES debian)
+  list(JOIN missing "\n  " lines)
+  set(text "missing tools:\n  ${lines}\n")
+  if(debian)
+    list(JOIN debian " " packages)
+    string(APPEND text "On Debian: apt-get install ${packages}\n")
+  endif()
+  message(FATAL_ERROR "${text}")
 endfunction()

@@ -4,7 +4,8 @@
 // It ends at the end of its input: exit status 0 if every word was
 // converted, 1 if any was rejected (not a number, or out of range; each is
 // told on standard error and the work goes on), 2 at once if reading or
-// writing failed.
+// writing failed. An interrupt (SIGINT, SIGTERM, SIGHUP) ends it by the
+// signal's default action once every text it produced is written out.
 
 #include <cmath>
 #include <cstring>
@@ -42,24 +43,57 @@ bool write_out(void* context) noexcept {
     return drain(*static_cast<output*>(context));
 }
 
+// The byte that stands before the cursor where standard input, output and
+// error are one screen: the terminal echoes what is typed, so that is the
+// last byte of whatever reached the screen last, a typed line read (its
+// echo) or a write out of ctof's output (each seen by the two functions
+// below) or a message (which ends its line). A typed line ends with its line
+// end, but one ended by the end-of-file key does not, and leaves the cursor
+// after the typed text.
+char before_cursor = '\n';
+
+long read_typed(int fd, void* buf, std::size_t size) noexcept {
+    long n = io_read(fd, buf, size);
+    if (n > 0)
+        before_cursor = static_cast<const char*>(buf)[n - 1];
+    return n;
+}
+
+long write_shown(int fd, const void* buf, std::size_t size) noexcept {
+    long n = io_write_some(fd, buf, size);
+    if (n > 0)
+        before_cursor = static_cast<const char*>(buf)[n - 1];
+    return n;
+}
+
 // Whether a message must first end the line the cursor stands on, so that
 // it starts on a line of its own. That matters only where one screen shows
 // it all: standard input, output and error are one terminal. There the
-// terminal echoes what is typed and a typed line ends with a line end, so
-// after each read the cursor stands at the start of a line and only what
-// ctof writes moves it on. Everything held in out was written since the last
-// read or the last message (out is written out before every wait for input
-// and before every message, and a message ends its line), and a full buffer
-// that is written out is refilled at once; so the cursor stands inside a line
-// exactly when out holds bytes and the last is not a line feed. Anywhere else
-// (redirected input, pipes, separate streams) a message is written as ever.
-// The end-of-file key typed inside a line leaves the cursor after the typed
-// text with no line end read; the message then stands on that line.
+// cursor stands after the last byte of what out holds, which is written out
+// before the message, or, when out holds nothing (or cannot be written out),
+// after before_cursor. Anywhere else (redirected input, pipes, separate
+// streams) a message is written as ever.
 bool inside_a_line() noexcept {
     // Asked once, at the first message: the descriptors do not change.
     static const bool one_screen =
         io_same_terminal(stdin_fd, stdout_fd) && io_same_terminal(stdout_fd, stderr_fd);
-    return one_screen && out.size > 0 && out.buf[out.size - 1] != '\n';
+    if (!one_screen)
+        return false;
+    char last = out.size > 0 && out.err == 0 ? out.buf[out.size - 1] : before_cursor;
+    return last != '\n';
+}
+
+// An interrupt ends the program by its default action, once what was
+// produced is written out: the output, then the message that was to follow
+// it, if any. ctof itself writes nothing more.
+std::string_view held_message;
+void write_out_all(void*) noexcept {
+    drain(out);
+    io_write(stderr_fd, held_message.data(), held_message.size());
+}
+[[noreturn]] void end_by_interrupt(std::string_view message = {}) noexcept {
+    held_message = message;
+    io_end_by_interrupt(write_out_all, nullptr);
 }
 
 // Standard output is written out first, so that where both streams reach
@@ -70,18 +104,27 @@ void tell(std::uint64_t line, std::string_view why, const shown_text& text) {
     if (inside_a_line())
         *p++ = '\n';
     char* end = rejection_message(p, line, why, text);
+    std::string_view message(line_text, static_cast<std::size_t>(end - line_text));
     drain(out);
-    io_write(stderr_fd, line_text, static_cast<std::size_t>(end - line_text));
+    if (io_interrupted())
+        end_by_interrupt(message);
+    io_write(stderr_fd, message.data(), message.size());
+    before_cursor = '\n';
 }
 
 // A failed read or write ends the program: nothing after it could be trusted
-// to reach its reader.
+// to reach its reader. A read or write cut short by an interrupt is no
+// failure: the interrupt ends it.
 int fail(std::string_view what, int err) {
-    char line_text[128];
+    if (io_interrupted())
+        end_by_interrupt();
+    char line_text[1 + 128];
     std::string_view why = std::strerror(err);
     if (why.size() > 80)
         why = why.substr(0, 80);
     char* p = line_text;
+    if (inside_a_line())
+        *p++ = '\n';
     for (std::string_view s :
          {std::string_view("ctof: "), what, std::string_view(": "), why, std::string_view("\n")}) {
         std::memcpy(p, s.data(), s.size());
@@ -120,6 +163,9 @@ int main() {
     using namespace ctof;
     in.before_wait = write_out;
     in.hook_context = &out;
+    in.read = read_typed;
+    out.write = write_shown;
+    io_catch_interrupts();
     reader rd{&in};
     int status = 0;
     if (!put(out, prompt))
@@ -129,6 +175,9 @@ int main() {
     reading block[block_max];
     float ftemp[block_max];
     for (;;) {
+        // An interrupt is acted on once a block is written: one load a block.
+        if (io_interrupted())
+            end_by_interrupt();
         int n = read_block(rd, block);
         for (int i = 0; i < n; ++i)
             ftemp[i] = to_fahrenheit(block[i].value);
@@ -163,6 +212,8 @@ int main() {
                     put(out, "\n");
                 if (!drain(out))
                     return fail("write error", out.err);
+                if (io_interrupted())
+                    end_by_interrupt();
                 return status;
             case outcome::failed:
                 // What was produced is written out before the failure is

@@ -12,12 +12,20 @@ bool drain(output& out) noexcept {
         return false;
     if (out.size == 0)
         return true;
-    if (write_all(out.write, out.fd, out.buf, out.size) != out.size) {
-        out.err = errno != 0 ? errno : EIO;
+    std::size_t done = write_all(out.write, out.fd, out.buf, out.size);
+    if (done == out.size) {
+        out.size = 0;
+        return true;
+    }
+    if (errno == EINTR) {
+        // An interrupt came while the write waited: no failure, and what
+        // is left is kept, to be written out before the program ends.
+        std::memmove(out.buf, out.buf + done, out.size - done);
+        out.size -= done;
         return false;
     }
-    out.size = 0;
-    return true;
+    out.err = errno != 0 ? errno : EIO;
+    return false;
 }
 
 char* make_room(output& out, std::size_t n) noexcept {

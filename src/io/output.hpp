@@ -21,9 +21,10 @@ struct output {
 };
 
 // room returns a place for at least n bytes (n <= sizeof buf), writing out
-// what is held if there is not enough; nullptr if that write failed. The
-// caller fills some of it and hands the end of what it wrote to commit.
-// The room there is is found inline; make_room writes out to make more.
+// what is held if there is not enough; nullptr if that write failed or was
+// cut short by an interrupt (see drain). The caller fills some of it and
+// hands the end of what it wrote to commit. The room there is is found
+// inline; make_room writes out to make more.
 char* make_room(output& out, std::size_t n) noexcept;
 inline char* room(output& out, std::size_t n) noexcept {
     if (out.err == 0 && sizeof out.buf - out.size >= n)
@@ -34,8 +35,9 @@ inline void commit(output& out, const char* end) noexcept {
     out.size = static_cast<std::size_t>(end - out.buf);
 }
 
-// put appends text; false if a write failed. Text that fits is copied
-// here, inline; the rest goes through put_all.
+// put appends text; false if a write failed or was cut short by an
+// interrupt (see drain). Text that fits is copied here, inline; the rest
+// goes through put_all.
 bool put_all(output& out, std::string_view text) noexcept;
 inline bool put(output& out, std::string_view text) noexcept {
     if (text.size() > sizeof out.buf - out.size)
@@ -45,7 +47,9 @@ inline bool put(output& out, std::string_view text) noexcept {
     return out.err == 0;
 }
 
-// drain writes out everything held; false if a write failed.
+// drain writes out everything held; false if a write failed, or if an
+// interrupt came while a write waited (err stays 0 and what was not written
+// stays held).
 bool drain(output& out) noexcept;
 
 } // namespace ctof

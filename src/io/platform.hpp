@@ -9,15 +9,45 @@ namespace ctof {
 // and write (POSIX read/write; _read/_write in text mode on Windows, so that a
 // line feed is written, and read, as the platform's line end).
 
+// The interrupts: SIGINT, SIGTERM and SIGHUP on POSIX; the console's Ctrl-C
+// and Ctrl-Break on Windows. Each ends the program by its default action,
+// as it would without ctof's handler, but only once the loop has written
+// out what it produced: the handler records the interrupt, and the loop
+// learns of it from io_interrupted and from the reads and writes below,
+// which answer EINTR once it has come.
+//
+// io_catch_interrupts installs the handlers; an interrupt that is ignored
+// when ctof starts stays ignored. An interrupt that comes while io_read
+// waits ends the program at once: there is nothing left to write out then.
+// So does a second interrupt, and one second in which the program did not
+// come to write out, or in which its reader took nothing of what it wrote
+// out.
+void io_catch_interrupts() noexcept;
+
+// io_interrupted tells whether an interrupt has come.
+bool io_interrupted() noexcept;
+
+// io_end_by_interrupt, once an interrupt has come, calls write_out(context)
+// and then ends the program by the interrupt's default action, writing
+// nothing of its own (so a shell shows 130, 143 or 129 for SIGINT, SIGTERM
+// or SIGHUP).
+[[noreturn]] void io_end_by_interrupt(void (*write_out)(void* context) noexcept,
+                                      void* context) noexcept;
+
 // io_read reads at most size bytes from fd, retrying calls interrupted by a
-// signal and waiting while fd is not ready (non-blocking). Returns the count read, 0 at end of
-// input, or -1 with errno set.
+// signal and waiting while fd is not ready (non-blocking). Returns the count
+// read, 0 at end of input, or -1 with errno set: EINTR if an interrupt has
+// come. Once interrupts are caught, call it only with every text produced
+// written out (the input's before_wait hook does so): an interrupt that
+// comes while it waits ends the program there.
 long io_read(int fd, void* buf, std::size_t size) noexcept;
 
 // io_write_some makes one write of at most size bytes to fd, retrying a
 // call interrupted by a signal and waiting while fd is not ready. Returns
 // the count the platform took, which may be short, and is 0 if it took
-// none; or -1 with errno set.
+// none; or -1 with errno set: EINTR if an interrupt has come, so that a
+// write that waits for a reader that takes nothing does not hold the loop
+// (io_end_by_interrupt writes out all the same).
 long io_write_some(int fd, const void* buf, std::size_t size) noexcept;
 
 // The function that writes to a descriptor: io_write_some, or a test's own.
@@ -49,7 +79,8 @@ inline bool io_write(int fd, const void* buf, std::size_t size) noexcept {
     return write_all(io_write_some, fd, buf, size) == size;
 }
 
-// io_is_terminal tells whether fd is a terminal (a console on Windows).
+// io_is_terminal tells whether fd is a terminal (on Windows a console: not
+// the null device or another character device).
 bool io_is_terminal(int fd) noexcept;
 
 // io_same_terminal tells whether fds a and b are both a terminal and the same

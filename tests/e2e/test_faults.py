@@ -165,6 +165,114 @@ class GoingAway(unittest.TestCase):
         self.assertGreater(size, 0)
 
 
+# A number that takes the reader's long way (its digits go on past a float's
+# midpoint), so that ctof is slow enough for the interrupt tests to stop it
+# early on, with an output of some megabytes.
+SLOW = b"1.00000005960464477539062500000000000000000000000000001\n"
+SLOW_TEXT = PROMPT + RESULT + b"33.799999"
+
+
+def check_prefix(test, out, whole_text=True):
+    """Checks, block by block, that the file out holds a prefix of the
+    output for the SLOW numbers; and with whole_text that it ends on a
+    whole text (after a prompt or a result). Returns its size."""
+    one = text(SLOW_TEXT)
+    block = one * 4096
+    out.seek(0)
+    size = 0
+    while piece := out.read(len(block)):
+        test.assertEqual(piece, block[:len(piece)], f"at byte {size}")
+        size += len(piece)
+    if whole_text:
+        test.assertIn(size % len(one), (0, len(text(PROMPT))), f"torn after {size} bytes")
+    return size
+
+
+@unittest.skipIf(windows(), "a console's interrupt is no signal there")
+class Interrupt(unittest.TestCase):
+    """An interrupt loses nothing: ctof writes out every text it produced and
+    ends by the signal's default action, writing nothing of its own; a
+    second signal, or a reader that takes nothing, does not hold it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.given = tempfile.TemporaryFile()
+        cls.given.write(SLOW * 400_000)  # 22 MB: some seconds of work
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.given.close()
+
+    def start(self, stdout):
+        self.given.seek(0)
+        return subprocess.Popen(command(), stdin=self.given, stdout=stdout,
+                                stderr=subprocess.PIPE, preexec_fn=default_signals)
+
+    def test_each_signal_at_many_moments(self):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for after in (0.002, 0.01, 0.03, 0.06, 0.1, 0.15, 0.25, 0.35):
+                with self.subTest(signal=sig.name, after=after), \
+                        tempfile.TemporaryFile() as out:
+                    p = self.start(out)
+                    time.sleep(after)
+                    p.send_signal(sig)
+                    status = p.wait(timeout=30)
+                    err = p.stderr.read()
+                    p.stderr.close()
+                    self.assertEqual((status, err), (-sig, b""))
+                    check_prefix(self, out)
+
+    def fill_the_pipe(self):
+        """Starts ctof writing into a pipe that nobody reads, and waits until
+        it is full; returns (process, the reading end)."""
+        r, w = os.pipe()
+        p = self.start(w)
+        os.close(w)
+        time.sleep(0.2)
+        return p, os.fdopen(r, "rb")
+
+    def test_a_second_signal_ends_it_at_once(self):
+        p, pipe = self.fill_the_pipe()
+        with pipe:
+            p.send_signal(signal.SIGINT)
+            time.sleep(0.1)
+            start = time.monotonic()
+            p.send_signal(signal.SIGTERM)
+            status = p.wait(timeout=30)
+            elapsed = time.monotonic() - start
+            p.stderr.close()
+        self.assertEqual(status, -signal.SIGTERM)
+        self.assertLess(elapsed, 0.5)
+
+    def test_a_reader_that_takes_nothing_does_not_hold_it(self):
+        p, pipe = self.fill_the_pipe()
+        with pipe:
+            start = time.monotonic()
+            p.send_signal(signal.SIGINT)
+            status = p.wait(timeout=30)
+            elapsed = time.monotonic() - start
+            err = p.stderr.read()
+            p.stderr.close()
+            with tempfile.TemporaryFile() as out:
+                out.write(pipe.read())
+                check_prefix(self, out, whole_text=False)
+        self.assertEqual((status, err), (-signal.SIGINT, b""))
+        self.assertLess(elapsed, 5)
+
+    def test_a_reader_that_comes_back_gets_everything(self):
+        p, pipe = self.fill_the_pipe()
+        with pipe, tempfile.TemporaryFile() as out:
+            p.send_signal(signal.SIGTERM)
+            time.sleep(0.3)
+            while chunk := pipe.read(65536):
+                out.write(chunk)
+            status = p.wait(timeout=30)
+            err = p.stderr.read()
+            p.stderr.close()
+            self.assertEqual((status, err), (-signal.SIGTERM, b""))
+            check_prefix(self, out)
+
+
 class Arrival(unittest.TestCase):
 
     def test_one_byte_per_write_gives_the_same_output(self):

@@ -2,9 +2,11 @@
 a terminal does): what the screen shows, the end-of-file key and the
 interrupt key. POSIX only."""
 
+import errno
 import fcntl
 import os
 import select
+import shlex
 import signal
 import subprocess
 import termios
@@ -29,13 +31,13 @@ class Screen(unittest.TestCase):
         self.p = None
         self.screen = b""
 
-    def start(self, stdin=None, stderr=None):
+    def start(self, stdin=None, stderr=None, args=None):
         def controlling_terminal():
             os.setsid()
             fcntl.ioctl(1, termios.TIOCSCTTY, 0)
             signal.signal(signal.SIGINT, signal.SIG_DFL)
 
-        self.p = subprocess.Popen(command(),
+        self.p = subprocess.Popen(args or command(),
                                   stdin=self.slave if stdin is None else stdin,
                                   stdout=self.slave,
                                   stderr=self.slave if stderr is None else stderr,
@@ -126,6 +128,36 @@ class Terminal(Screen):
         # The terminal itself may echo the key as ^C; the program adds nothing.
         self.assertIn(after, (b"", b"^C"))
 
+    def test_end_of_file_key_inside_a_line(self):
+        # The key hands over "abc" with no line end, and the second one
+        # ends the input: the cursor stands after the typed word, so the
+        # message starts below it.
+        self.wait_for(PROMPT)
+        self.type(b"abc")
+        self.wait_for(PROMPT + b"abc")
+        self.type_end_of_file()
+        self.type_end_of_file()
+        self.assertEqual(self.p.wait(timeout=20), 1)
+        self.read_for(0.3)
+        self.assertEqual(self.screen,
+                         PROMPT + b"abc\r\n"
+                         b'ctof: line 1: not a number: "abc"\r\n' + PROMPT + b"\r\n")
+
+    def test_end_of_file_key_after_a_number_inside_a_line(self):
+        # The number's result is no message: it follows the typed text as
+        # it does with redirected input, and the message after it starts on
+        # a line of its own.
+        self.wait_for(PROMPT)
+        self.type(b"37 x")
+        self.wait_for(PROMPT + b"37 x")
+        self.type_end_of_file()
+        self.type_end_of_file()
+        self.assertEqual(self.p.wait(timeout=20), 1)
+        self.read_for(0.3)
+        self.assertEqual(self.screen,
+                         PROMPT + b"37 x" + RESULT + b"98.599998" + PROMPT + b"\r\n"
+                         b'ctof: line 1: not a number: "x"\r\n' + PROMPT + b"\r\n")
+
     def test_rejection_at_the_terminal(self):
         self.wait_for(PROMPT)
         self.type(b"abc\n")
@@ -153,6 +185,21 @@ class Terminal(Screen):
             PROMPT + b"x 1e39\r\n"
             b'ctof: line 2: not a number: "x"\r\n' + PROMPT + b"\r\n"
             b'ctof: line 2: out of range: "1e39"\r\n' + PROMPT), self.screen)
+
+
+class ReadErrorAtTheTerminal(Screen):
+
+    def test_a_read_error_starts_a_line_of_its_own(self):
+        # A background job of the terminal whose SIGTTIN is ignored gets
+        # EIO when it reads, and may still write there: the shell, with job
+        # control on, starts ctof so.
+        self.start(args=["sh", "-c", "set -m; trap '' TTIN; " +
+                         " ".join(shlex.quote(a) for a in command()) + " & wait $!"])
+        self.assertEqual(self.p.wait(timeout=20), 2)
+        self.read_for(0.3)
+        self.assertEqual(self.screen,
+                         PROMPT + b"\r\nctof: read error: " + os.strerror(errno.EIO).encode() +
+                         b"\r\n")
 
 
 class ApartFromTheTerminal(Screen):
