@@ -1,5 +1,5 @@
 // Reading everyday numbers, one a line ("-12.34\n", -100.00 to 100.00):
-// read_number against std::from_chars and strtof on the same text, in one
+// read_block against std::from_chars and strtof on the same text, in one
 // run. Each reports the time per_number; their ratio is the figure to compare.
 //     build/dev/bench/bench_reader --benchmark_repetitions=3
 
@@ -43,22 +43,27 @@ void set_counters(benchmark::State& state) {
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void bm_read_number(benchmark::State& state) {
+void bm_read_block(benchmark::State& state) {
     std::string text = typical_text();
     auto in = std::make_unique<input>();
     in->fd = -1; // never read: the whole text is held, and exactly count numbers are taken
     std::memcpy(in->buf, text.data(), text.size());
     in->end = text.size();
     reader rd{in.get()};
+    reading block[block_max];
+    bool numbers = true;
     for (auto _ : state) {
         in->pos = 0;
-        for (int i = 0; i < count; ++i) {
-            reading r = read_number(rd);
-            benchmark::DoNotOptimize(r);
+        for (int taken = 0; taken < count;) {
+            int n = read_block(rd, block);
+            for (int i = 0; i < n; ++i)
+                numbers &= block[i].kind == outcome::number;
+            benchmark::DoNotOptimize(block);
+            taken += n;
         }
     }
     // Exactly the numbers held were taken: only the last line feed is left.
-    if (in->err != 0 || in->pos + 1 != in->end)
+    if (!numbers || in->err != 0 || in->pos + 1 != in->end)
         state.SkipWithError("the reader did not take the numbers held");
     set_counters(state);
 }
@@ -93,6 +98,6 @@ void bm_strtof(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(bm_read_number);
+BENCHMARK(bm_read_block);
 BENCHMARK(bm_from_chars);
 BENCHMARK(bm_strtof);

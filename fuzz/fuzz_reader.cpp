@@ -1,4 +1,4 @@
-// Any bytes through an input into read_number, against the independent
+// Any bytes through an input into the reader, against the independent
 // model of the tests (a plain grammar matcher and strtof in the "C" locale):
 // every reading must match it in kind, value bits (out_of_range exactly when
 // strtof gives an infinity), line and text, which also shows that the stream
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "strtof and the grammar matcher disagree on a prefix\n");
         std::abort();
     }
-    std::vector<reading> got = read_all(bytes, cap);
-    for (std::size_t i = 0; i < wants.size() || i < got.size(); ++i) {
-        std::string g = i < got.size() ? describe(got[i]) : "(none)";
+    std::vector<got> all = read_all(bytes, cap);
+    for (std::size_t i = 0; i < wants.size() || i < all.size(); ++i) {
+        std::string g = i < all.size() ? describe(all[i]) : "(none)";
         std::string w = i < wants.size() ? describe(wants[i]) : "(none)";
         if (g != w) {
             std::fprintf(stderr, "cap %zu reading %zu\n got %s\nwant %s\n", cap, i, g.c_str(),
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     std::size_t fault_at = (std::size_t{data[0]} * 7919 + size) % (bytes.size() + 1);
-    std::vector<reading> cut = read_failing(bytes, fault_at, cap);
-    if (cut.empty() || cut.back().kind != outcome::failed) {
+    std::vector<got> cut = read_failing(bytes, fault_at, cap);
+    if (cut.empty() || cut.back().kind != seen::failed) {
         std::fprintf(stderr, "cap %zu failing after %zu bytes: no failure\n", cap, fault_at);
         std::abort();
     }

@@ -37,10 +37,10 @@ output out{stdout_fd};
 input in{stdin_fd};
 
 // The input's hook before every wait: what was written (a prompt) is written
-// out, so that it stands on the screen while the program waits.
-int write_out(void* context) noexcept {
-    output& o = *static_cast<output*>(context);
-    return drain(o) ? 0 : o.err;
+// out, so that it stands on the screen while the program waits. A failed
+// write stops the input; the output keeps why.
+bool write_out(void* context) noexcept {
+    return drain(*static_cast<output*>(context));
 }
 
 // The byte that stands before the cursor where standard input, output and
@@ -134,13 +134,25 @@ int fail(std::string_view what, int err) {
     return 2;
 }
 
-bool write_result(float ftemp) {
-    char* p = room(out, result.size() + fixed6_max);
+// The result text and the next prompt are reserved together: one check of
+// the room for both.
+constexpr std::size_t answer_max = result.size() + fixed6_max + prompt.size();
+
+bool write_answer(float ftemp) {
+    char* p = room(out, answer_max);
     if (p == nullptr)
         return false;
     std::memcpy(p, result.data(), result.size());
-    commit(out, format_fixed6(p + result.size(), ftemp));
+    p = format_fixed6(p + result.size(), ftemp);
+    std::memcpy(p, prompt.data(), prompt.size());
+    commit(out, p + prompt.size());
     return true;
+}
+
+// reject tells why a reading was not converted, then asks for the next one.
+bool reject(const reading& r, std::string_view why) {
+    tell(r.line, why, show(r));
+    return put(out, prompt);
 }
 
 } // namespace
@@ -156,42 +168,62 @@ int main() {
     io_catch_interrupts();
     reader rd{&in};
     int status = 0;
+    if (!put(out, prompt))
+        return fail("write error", out.err);
+    // The readings that the bytes held complete are converted together, then
+    // written in order, each answer or message in its place.
+    reading block[block_max];
+    float ftemp[block_max];
     for (;;) {
-        if (!put(out, prompt))
-            break;
-        reading r = read_number(rd);
-        if (r.kind == outcome::number) {
-            float ctemp = r.value;
-            float ftemp = to_fahrenheit(ctemp);
-            if (!std::isinf(ftemp)) {
-                if (!write_result(ftemp))
-                    break;
-                continue;
-            }
-            r.kind = outcome::out_of_range;
-        }
-        if (r.kind == outcome::end) {
-            // The last prompt ends no line; at a terminal the shell's prompt
-            // would stand on the same line.
-            if (io_is_terminal(stdout_fd))
-                put(out, "\n");
-            if (!drain(out))
+        // An interrupt is acted on once a block is written: one load a block.
+        if (io_interrupted())
+            end_by_interrupt();
+        int n = read_block(rd, block);
+        for (int i = 0; i < n; ++i)
+            ftemp[i] = to_fahrenheit(block[i].value);
+        for (int i = 0; i < n; ++i) {
+            const reading& r = block[i];
+            switch (r.kind) {
+            // [[likely]]: without it GCC 12 takes this branch for a cold one
+            // and copies the texts' 41 bytes with rep movs, which callgrind
+            // counts as 94 instructions a number, against 12 for the moves.
+            case outcome::number:
+                [[likely]]
+                // The range rule: a Celsius value beyond the floats, or one
+                // whose Fahrenheit value is, has no result to show.
+                if (std::isinf(ftemp[i])) {
+                    status = 1;
+                    if (!reject(r, why_out_of_range))
+                        return fail("write error", out.err);
+                }
+                else if (!write_answer(ftemp[i])) {
+                    return fail("write error", out.err);
+                }
                 break;
-            if (io_interrupted())
-                end_by_interrupt();
-            return status;
+            case outcome::not_a_number:
+                status = 1;
+                if (!reject(r, why_not_a_number))
+                    return fail("write error", out.err);
+                break;
+            case outcome::end:
+                // The last prompt ends no line; at a terminal the shell's
+                // prompt would stand on the same line.
+                if (io_is_terminal(stdout_fd))
+                    put(out, "\n");
+                if (!drain(out))
+                    return fail("write error", out.err);
+                if (io_interrupted())
+                    end_by_interrupt();
+                return status;
+            case outcome::failed:
+                // What was produced is written out before the failure is
+                // told; the text of the reading that failed counts for
+                // nothing.
+                drain(out);
+                return fail("read error", in.err);
+            case outcome::stopped: // write_out could not write out
+                return fail("write error", out.err);
+            }
         }
-        if (r.kind == outcome::failed) {
-            if (r.hook_failed) // write_out could not write out
-                return fail("write error", r.err);
-            // What was produced is written out before the failure is told;
-            // the text of the reading that failed counts for nothing.
-            drain(out);
-            return fail("read error", r.err);
-        }
-        tell(r.line, r.kind == outcome::out_of_range ? why_out_of_range : why_not_a_number, r.text);
-        status = 1;
     }
-    // Writing failed; the output keeps why.
-    return fail("write error", out.err);
 }

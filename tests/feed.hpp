@@ -4,7 +4,9 @@
 // readings collected, with a text form of a reading for comparisons.
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -40,26 +42,78 @@ inline std::FILE* temp_with(std::string_view bytes) {
     return f;
 }
 
+// What a reading gives, as the tests compare it: the program's range rule
+// applied (a number whose float is infinite is out of range), and stopped
+// and failed told apart.
+enum class seen : std::uint8_t { number, out_of_range, not_a_number, end, failed, stopped };
+
+// A reading copied out of its block: its text as a message shows it, and
+// with failed the input's errno.
+struct got {
+    seen kind;
+    float value;
+    std::uint64_t line;
+    shown_text text;
+    int err;
+};
+
+inline got got_of(const reading& r, const input& in) {
+    got g{seen::end, r.value, r.line, {}, 0};
+    switch (r.kind) {
+    case outcome::number:
+        g.kind = std::isinf(r.value) ? seen::out_of_range : seen::number;
+        g.text = show(r);
+        break;
+    case outcome::not_a_number:
+        g.kind = seen::not_a_number;
+        g.text = show(r);
+        break;
+    case outcome::end:
+        g.kind = seen::end;
+        break;
+    case outcome::failed:
+        g.kind = seen::failed;
+        g.err = in.err;
+        break;
+    case outcome::stopped:
+        g.kind = seen::stopped;
+        break;
+    }
+    return g;
+}
+
+// read_input returns the readings of the input, block by block, up to and
+// including the first end, failure or stop. Every reading but end consumes
+// a byte, so a reader that loops without consuming is cut off after limit
+// readings (and the comparison shows it).
+inline std::vector<got> read_input(input& in, std::size_t limit) {
+    reader rd{&in};
+    std::vector<got> all;
+    reading block[block_max];
+    while (all.size() < limit) {
+        int n = read_block(rd, block);
+        for (int i = 0; i < n; ++i) {
+            all.push_back(got_of(block[i], in));
+            seen k = all.back().kind;
+            if (k == seen::end || k == seen::failed || k == seen::stopped)
+                return all;
+        }
+    }
+    return all;
+}
+
 // read_all returns the readings of bytes read through an input with the
-// given cap, up to and including the first end (or failure). Every reading but end
-// consumes a byte, so a reader that loops without consuming is cut off
-// after bytes.size() + 1 readings (and the comparison shows it).
-inline std::vector<reading> read_all(std::string_view bytes, std::size_t cap) {
-    std::vector<reading> got;
+// given cap, up to and including the first end (or failure).
+inline std::vector<got> read_all(std::string_view bytes, std::size_t cap) {
     std::FILE* f = temp_with(bytes);
     if (f == nullptr)
-        return got;
+        return {};
     auto in = std::make_unique<input>();
     in->fd = ctof_fileno(f);
     in->cap = cap;
-    reader rd{in.get()};
-    for (std::size_t i = 0; i <= bytes.size(); ++i) {
-        got.push_back(read_number(rd));
-        if (got.back().kind == outcome::end || got.back().kind == outcome::failed)
-            break;
-    }
+    std::vector<got> all = read_input(*in, bytes.size() + 1);
     std::fclose(f);
-    return got;
+    return all;
 }
 
 // A scripted input for fault tests, in place of the descriptor: it gives the
@@ -87,35 +141,25 @@ inline long scripted_read(int, void* buf, std::size_t size) noexcept {
 // read_failing returns the readings of bytes read through an input with the
 // given cap whose read fails once fault_at bytes have been given (never if
 // fault_at > bytes.size()), up to and including the first end or failure.
-inline std::vector<reading> read_failing(std::string_view bytes, std::size_t fault_at,
-                                         std::size_t cap) {
+inline std::vector<got> read_failing(std::string_view bytes, std::size_t fault_at,
+                                     std::size_t cap) {
     script s{bytes, fault_at};
     current_script = &s;
     auto in = std::make_unique<input>();
     in->fd = -1;
     in->cap = cap;
     in->read = scripted_read;
-    reader rd{in.get()};
-    std::vector<reading> got;
-    for (std::size_t i = 0; i <= bytes.size(); ++i) {
-        got.push_back(read_number(rd));
-        if (got.back().kind == outcome::end || got.back().kind == outcome::failed)
-            break;
-    }
+    std::vector<got> all = read_input(*in, bytes.size() + 1);
     current_script = nullptr;
-    return got;
+    return all;
 }
 
 inline std::uint32_t bits_of(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
+    return std::bit_cast<std::uint32_t>(f);
 }
 
 inline float float_of(std::uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
+    return std::bit_cast<float>(b);
 }
 
 // cat joins texts; it sidesteps a false -Wrestrict of GCC 12 on chains of
@@ -143,18 +187,20 @@ inline std::string escaped(std::string_view s) {
     return out;
 }
 
-inline const char* outcome_name(outcome k) {
+inline const char* seen_name(seen k) {
     switch (k) {
-    case outcome::number:
+    case seen::number:
         return "number";
-    case outcome::out_of_range:
+    case seen::out_of_range:
         return "out_of_range";
-    case outcome::not_a_number:
+    case seen::not_a_number:
         return "not_a_number";
-    case outcome::end:
+    case seen::end:
         return "end";
-    case outcome::failed:
+    case seen::failed:
         return "failed";
+    case seen::stopped:
+        return "stopped";
     }
     return "?";
 }
@@ -162,7 +208,7 @@ inline const char* outcome_name(outcome k) {
 // A reading as expected: the whole text, which shows as its first 40 bytes
 // and the longer flag.
 struct want {
-    outcome kind;
+    seen kind;
     float value = 0; // number and out_of_range
     std::uint64_t line = 1;
     std::string text;
@@ -170,25 +216,25 @@ struct want {
 
 // describe gives one line for a reading, with the value's bits in hex, so
 // that sequences of readings compare as strings and print legibly.
-inline std::string describe(outcome kind, float value, std::uint64_t line, std::string_view text,
+inline std::string describe(seen kind, float value, std::uint64_t line, std::string_view text,
                             bool longer) {
     char head[96];
-    if (kind == outcome::number || kind == outcome::out_of_range)
-        std::snprintf(head, sizeof head, "%s 0x%08x (%.9g) line %llu", outcome_name(kind),
+    if (kind == seen::number || kind == seen::out_of_range)
+        std::snprintf(head, sizeof head, "%s 0x%08x (%.9g) line %llu", seen_name(kind),
                       static_cast<unsigned>(bits_of(value)), static_cast<double>(value),
                       static_cast<unsigned long long>(line));
-    else if (kind == outcome::failed)
-        std::snprintf(head, sizeof head, "failed"); // no line: its text counts for nothing
+    else if (kind == seen::failed || kind == seen::stopped)
+        std::snprintf(head, sizeof head, "%s", seen_name(kind)); // its text counts for nothing
     else
-        std::snprintf(head, sizeof head, "%s line %llu", outcome_name(kind),
+        std::snprintf(head, sizeof head, "%s line %llu", seen_name(kind),
                       static_cast<unsigned long long>(line));
     std::string s = head;
-    if (kind != outcome::end && kind != outcome::failed)
+    if (kind != seen::end && kind != seen::failed && kind != seen::stopped)
         s += " \"" + escaped(text) + "\"" + (longer ? " longer" : "");
     return s;
 }
 
-inline std::string describe(const reading& r) {
+inline std::string describe(const got& r) {
     return describe(r.kind, r.value, r.line, std::string_view(r.text.bytes, r.text.size),
                     r.text.longer);
 }

@@ -26,17 +26,17 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr std::size_t caps[] = {sizeof(input::buf), 1, 2, 3, 7, 9, 10, 11, 12, 16, 17};
 
 want num(std::string text, float v, std::uint64_t line = 1) {
-    return want{outcome::number, v, line, std::move(text)};
+    return want{seen::number, v, line, std::move(text)};
 }
 want big(std::string text, std::uint64_t line = 1) {
     float v = text[0] == '-' ? -inf : inf;
-    return want{outcome::out_of_range, v, line, std::move(text)};
+    return want{seen::out_of_range, v, line, std::move(text)};
 }
 want word(std::string text, std::uint64_t line = 1) {
-    return want{outcome::not_a_number, 0, line, std::move(text)};
+    return want{seen::not_a_number, 0, line, std::move(text)};
 }
 want end(std::uint64_t line = 1) {
-    return want{outcome::end, 0, line, ""};
+    return want{seen::end, 0, line, ""};
 }
 
 struct reader_case {
@@ -336,9 +336,9 @@ TEST(reader, long_digit_strings_against_strtof) {
             EXPECT_TRUE(whole) << c.text;
             EXPECT_EQ(bits_of(ref), c.want) << "the reference conversion disagrees on " << c.text;
             for (std::size_t cap : {sizeof(input::buf), std::size_t{7}, std::size_t{1}}) {
-                std::vector<reading> got = read_all(c.text + "\n", cap);
+                std::vector<got> got = read_all(c.text + "\n", cap);
                 ASSERT_EQ(got.size(), 2u) << c.text;
-                EXPECT_EQ(got[0].kind, outcome::number) << c.text;
+                EXPECT_EQ(got[0].kind, seen::number) << c.text;
                 EXPECT_EQ(bits_of(got[0].value), c.want)
                     << "text " << c.text.substr(0, 60) << "... (" << c.text.size() << " bytes) cap "
                     << cap << std::hex << "\n got 0x" << bits_of(got[0].value) << "\nwant 0x"
@@ -362,7 +362,7 @@ TEST(reader, long_digit_strings_point_placement) {
     for (const std::string& f : forms) {
         bool whole = true;
         float ref = ref_number(f, 1, whole).value;
-        std::vector<reading> got = read_all(f, 3);
+        std::vector<got> got = read_all(f, 3);
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(bits_of(got[0].value), bits_of(ref))
             << f.substr(0, 60) << std::hex << "\n got 0x" << bits_of(got[0].value) << "\nwant 0x"
@@ -407,12 +407,11 @@ TEST(reader, a_failed_read_counts_what_was_read_for_nothing) {
                     if (r.needs <= k)
                         want_text.push_back(describe(r.reading));
                 want_text.push_back("failed");
-                std::vector<reading> got = read_failing(c.input, k, cap);
+                std::vector<got> got = read_failing(c.input, k, cap);
                 EXPECT_EQ(describe_all(got), want_text)
                     << "input \"" << escaped(c.input) << "\" failing after " << k << " bytes, cap "
                     << cap;
                 EXPECT_EQ(got.back().err, EIO);
-                EXPECT_FALSE(got.back().hook_failed);
             }
             // Without a failure every reading counts, then the end.
             std::vector<std::string> want_text;
@@ -427,15 +426,15 @@ TEST(reader, a_failed_read_counts_what_was_read_for_nothing) {
     }
 }
 
-// The hook the input is given runs before every read, and a failure it
-// answers fails the input (told apart from a failed read) without a read.
+// The hook the input is given runs before every read, and a stop it
+// answers stops the input (told apart from a failed read) without a read.
 TEST(reader, the_hook_runs_before_every_read) {
     struct count {
         int calls = 0;
-        int fail_at = -1;
+        int stop_at = -1;
     };
-    for (int fail_at : {-1, 0, 2}) {
-        count n{0, fail_at};
+    for (int stop_at : {-1, 0, 2}) {
+        count n{0, stop_at};
         script s{"1 2", std::string::npos};
         current_script = &s;
         auto in = std::make_unique<input>();
@@ -445,25 +444,20 @@ TEST(reader, the_hook_runs_before_every_read) {
         in->hook_context = &n;
         in->before_wait = [](void* context) noexcept {
             auto& c = *static_cast<count*>(context);
-            return c.calls++ == c.fail_at ? ENOSPC : 0;
+            return c.calls++ != c.stop_at;
         };
-        reader rd{in.get()};
-        std::vector<reading> got;
-        do
-            got.push_back(read_number(rd));
-        while (got.back().kind != outcome::end && got.back().kind != outcome::failed);
+        std::vector<got> got = read_input(*in, 10);
         current_script = nullptr;
-        if (fail_at < 0) {
+        if (stop_at < 0) {
             // Three bytes, one a read, and the read that finds the end.
             EXPECT_EQ(n.calls, 4);
             EXPECT_EQ(describe_all(got),
                       describe_all(std::vector<want>{num("1", 1.0f), num("2", 2.0f), end()}));
         } else {
-            EXPECT_EQ(s.given, static_cast<std::size_t>(fail_at));
-            ASSERT_EQ(got.back().kind, outcome::failed);
-            EXPECT_TRUE(got.back().hook_failed);
-            EXPECT_EQ(got.back().err, ENOSPC);
-            EXPECT_EQ(got.size(), fail_at == 0 ? 1u : 2u); // "1" ends with the blank
+            EXPECT_EQ(s.given, static_cast<std::size_t>(stop_at));
+            ASSERT_EQ(got.back().kind, seen::stopped);
+            EXPECT_EQ(in->err, 0);
+            EXPECT_EQ(got.size(), stop_at == 0 ? 1u : 2u); // "1" ends with the blank
         }
     }
 }

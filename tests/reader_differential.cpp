@@ -1,4 +1,4 @@
-// read_number against an independent model (a plain grammar matcher and
+// The reader against an independent model (a plain grammar matcher and
 // strtof in the "C" locale) on 10^7 random and adversarial strings: random
 // digit strings with points and exponents, complete or not; numbers next to
 // the midpoints between floats, written with 9 to 120 digits and nudged in
@@ -193,7 +193,7 @@ std::size_t run_batch(std::size_t index) {
     bool ok = true;
     std::vector<want> wants = reference_readings(stream, ok);
     std::size_t cap = batch_caps[index % std::size(batch_caps)];
-    std::vector<reading> got = read_all(stream, cap);
+    std::vector<got> got = read_all(stream, cap);
     std::size_t bad = ok ? 0 : 1;
     for (std::size_t i = 0; i < wants.size() || i < got.size(); ++i) {
         std::string g = i < got.size() ? describe(got[i]) : "(none)";

@@ -112,10 +112,8 @@ TEST(reader_huge, hundred_million_digits) {
         std::thread writer(write_case, fds[1], std::cref(c));
         auto in = std::make_unique<input>();
         in->fd = fds[0];
-        reader rd{in.get()};
         long long before = peak_bytes();
-        reading r = read_number(rd);
-        reading last = read_number(rd);
+        std::vector<got> all = read_input(*in, 3);
         long long after = peak_bytes();
         writer.join();
         close_fd(fds[0]);
@@ -123,14 +121,16 @@ TEST(reader_huge, hundred_million_digits) {
             EXPECT_LT(after - before, 1 << 20)
                 << "peak " << after << " bytes, " << before << " before";
         }
-        EXPECT_EQ(r.kind, outcome::number) << c.prefix;
+        ASSERT_EQ(all.size(), 2u) << c.prefix;
+        const got& r = all[0];
+        EXPECT_EQ(r.kind, seen::number) << c.prefix;
         EXPECT_EQ(bits_of(r.value), c.want)
             << c.prefix << " " << c.count << " x '" << c.fill << "' " << escaped(c.suffix)
             << std::hex << "\n got 0x" << bits_of(r.value) << "\nwant 0x" << c.want;
         EXPECT_TRUE(r.text.longer);
         std::string head = cat(c.prefix, std::string(40, c.fill)).substr(0, 40);
         EXPECT_EQ(std::string(r.text.bytes, r.text.size), head);
-        EXPECT_EQ(last.kind, outcome::end);
+        EXPECT_EQ(all[1].kind, seen::end);
     }
 }
 

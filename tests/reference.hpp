@@ -1,6 +1,6 @@
 #pragma once
 
-// An independent model of read_number for the differential test and the fuzz
+// An independent model of the reader for the differential test and the fuzz
 // target: the grammar matched plainly on a whole string, the value from
 // strtof (the program runs in the "C" locale: nothing calls setlocale).
 
@@ -77,10 +77,10 @@ inline want ref_number(const std::string& text, std::uint64_t line, bool& ok) {
     if (r.ec == std::errc())
         v = exact;
 #endif
-    return want{std::isinf(v) ? outcome::out_of_range : outcome::number, v, line, text};
+    return want{std::isinf(v) ? seen::out_of_range : seen::number, v, line, text};
 }
 
-// reference_readings returns what read_number should give on bytes, through
+// reference_readings returns what the reader should give on bytes, through
 // the first end.
 inline std::vector<want> reference_readings(std::string_view s, bool& ok) {
     std::vector<want> out;
@@ -93,7 +93,7 @@ inline std::vector<want> reference_readings(std::string_view s, bool& ok) {
             ++i;
         }
         if (i == s.size()) {
-            out.push_back(want{outcome::end, 0, line, ""});
+            out.push_back(want{seen::end, 0, line, ""});
             return out;
         }
         std::size_t len = number_prefix(s.substr(i));
@@ -105,7 +105,7 @@ inline std::vector<want> reference_readings(std::string_view s, bool& ok) {
             len = 0;
             while (i + len < s.size() && !ref_space(static_cast<unsigned char>(s[i + len])))
                 ++len;
-            out.push_back(want{outcome::not_a_number, 0, line, std::string(s.substr(i, len))});
+            out.push_back(want{seen::not_a_number, 0, line, std::string(s.substr(i, len))});
         }
         i += len;
     }

@@ -10,17 +10,12 @@ supply more(input& in) noexcept {
         return supply::failed;
     if (in.eof)
         return supply::end;
-    if (in.before_wait != nullptr) {
-        if (int err = in.before_wait(in.hook_context); err != 0) {
-            in.err = err;
-            in.hook_failed = true;
-            return supply::failed;
-        }
-    }
+    if (in.before_wait != nullptr && !in.before_wait(in.hook_context))
+        return supply::stopped;
     std::size_t held = in.end - in.pos;
     if (in.pos != 0) {
-        // The reader leaves at most a few bytes unconsumed (an exponent
-        // marker and its sign that may yet begin an exponent).
+        // A cursor leaves at most two bytes unconsumed (an exponent marker
+        // and its sign that may yet begin an exponent).
         std::memmove(in.buf, in.buf + in.pos, held);
         in.pos = 0;
         in.end = held;

@@ -6,28 +6,29 @@
 
 namespace ctof {
 
-// What a request for more bytes gives: bytes, the end of input, or a failure.
-enum class supply : unsigned char { bytes, end, failed };
+// What a request for more bytes gives: bytes, the end of input, a failed
+// read, or a stop that the hook asked for before the wait.
+enum class supply : unsigned char { bytes, end, failed, stopped };
 
 // The function that reads from the descriptor: io_read, or a test's own.
 using read_fn = long (*)(int fd, void* buf, std::size_t size) noexcept;
 
 // Called before every wait for input; its owner writes out pending output
 // there, so that a prompt stands on the screen while the program waits.
-// Returns 0 to go on, or an errno that fails the input instead.
-using wait_hook = int (*)(void* context) noexcept;
+// Returns true to go on, false to stop instead of reading; it keeps why
+// itself (the output keeps its failed write).
+using wait_hook = bool (*)(void* context) noexcept;
 
-// A buffer behind an input descriptor. The bytes held are buf[pos, end); the
-// reader consumes them by moving pos. Holds at most sizeof buf bytes
-// whatever the input.
+// A buffer behind an input descriptor. The bytes held are buf[pos, end); a
+// cursor (text/cursor.hpp) consumes them by moving pos. Holds at most sizeof
+// buf bytes whatever the input.
 struct input {
     int fd;
     std::size_t cap = sizeof buf; // bytes read at most at once; tests set it smaller
     std::size_t pos = 0;
     std::size_t end = 0;
-    bool eof = false;         // the descriptor reported end of input
-    bool hook_failed = false; // err came from before_wait, not from a read
-    int err = 0;              // errno of the failure, 0 while none
+    bool eof = false; // the descriptor reported end of input
+    int err = 0;      // errno of the failed read, 0 while none
     read_fn read = io_read;
     wait_hook before_wait = nullptr; // may be null
     void* hook_context = nullptr;

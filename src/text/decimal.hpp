@@ -111,6 +111,26 @@ inline void add_digit(decimal& dec, unsigned d, bool after_point) noexcept {
         ++dec.point;
 }
 
+// add_eight appends eight digits of the text, the first in the low byte of
+// x (each 0..9), all before or all after the point. Where no digit is held
+// yet and they are zeros, or no more are held, they only move the point and
+// the sticky flag, at once.
+inline void add_eight(decimal& dec, std::uint64_t x, bool after_point) noexcept {
+    if (dec.count == 0 && x == 0) {
+        if (after_point)
+            dec.point = dec.point > -decimal_point_max + 8 ? dec.point - 8 : -decimal_point_max;
+        return;
+    }
+    if (dec.count < decimal_kept) {
+        for (int i = 0; i < 8; ++i)
+            add_digit(dec, static_cast<unsigned>(x >> (8 * i)) & 0xff, after_point);
+        return;
+    }
+    dec.sticky = dec.sticky || x != 0;
+    if (!after_point)
+        dec.point = dec.point < decimal_point_max - 8 ? dec.point + 8 : decimal_point_max;
+}
+
 // add_exponent adds a decimal exponent, |e| <= decimal_exp_max, to the point.
 inline void add_exponent(decimal& dec, std::int64_t e) noexcept {
     std::int64_t p = dec.point + e;
@@ -118,11 +138,5 @@ inline void add_exponent(decimal& dec, std::int64_t e) noexcept {
                 : p < -decimal_point_max ? -decimal_point_max
                                          : p;
 }
-
-// decimal_to_float sets out to the float nearest to the value (negated when
-// negative), ties to even, and returns true; when that float is infinite it
-// sets out to the infinity of that sign and returns false. May append the
-// sticky digit to dec. Does not allocate, does not throw.
-bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept;
 
 } // namespace ctof

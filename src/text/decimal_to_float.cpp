@@ -1,6 +1,6 @@
-#include "text/decimal.hpp"
+#include "text/decimal_to_float.hpp"
 
-#include <cstring>
+#include <bit>
 #include <limits>
 
 #include "text/bignum.hpp"
@@ -10,11 +10,12 @@
 
 namespace ctof {
 
-// The general conversion, in phases: range check on the point; a candidate
+// The exact conversions, in phases: range check on the point; a candidate
 // float from the first 19 digits in double arithmetic; then exact big-integer
 // comparisons of the value with the midpoints next to the candidate, moving
 // it until the value lies between the midpoints below and above it; ties go
-// to the even float.
+// to the even float. A decimal's digits, or a word, become the big integer;
+// the phases are the same for both.
 //
 // Sizes: decimal.hpp bounds the digits kept, and bignum.hpp derives from
 // them, and from the range of the point below, the big integer's limbs.
@@ -28,23 +29,17 @@ constexpr std::int64_t point_max = decimal_point_top;
 constexpr std::int64_t point_min = decimal_point_bottom;
 
 // candidate returns the bits of a float within one or two units of the
-// nearest: the first 19 digits (a relative error below 10^-18) scaled in
-// double arithmetic (a few roundings of 2^-53 each).
-std::uint32_t candidate(const decimal& dec) {
-    int k = dec.count < 19 ? dec.count : 19;
-    std::uint64_t w = 0;
-    for (int i = 0; i < k; ++i)
-        w = w * 10 + dec.digit[i];
-    int e = static_cast<int>(dec.point) - k; // -64 <= e <= 38
+// float nearest to w × 10^e, for w < 10^19 holding the value's first digits
+// (a relative error below 10^-18) and -64 <= e <= 38: w scaled in double
+// arithmetic (a few roundings of 2^-53 each).
+std::uint32_t candidate(std::uint64_t w, int e) {
     double d = static_cast<double>(w);
     for (; e > short_e10_max; e -= short_e10_max)
         d *= short_pow10[short_e10_max];
     for (; e < -short_e10_max; e += short_e10_max)
         d /= short_pow10[short_e10_max];
     d = e < 0 ? d / short_pow10[-e] : d * short_pow10[e];
-    float f = static_cast<float>(d);
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
+    auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(d));
     return bits >= inf_bits ? max_bits : bits;
 }
 
@@ -103,28 +98,37 @@ std::uint32_t nearest(const bignum& n, int e10, std::uint32_t b) {
     return b;
 }
 
+float signed_zero(bool negative) {
+    return negative ? -0.0f : 0.0f;
+}
+float signed_inf(bool negative) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return negative ? -inf : inf;
+}
+
+// exact returns the float nearest to n × 10^e10, negated when negative,
+// starting from the candidate b.
+float exact(const bignum& n, int e10, std::uint32_t b, bool negative) {
+    b = nearest(n, e10, b);
+    if (b == inf_bits)
+        return signed_inf(negative);
+    if (negative)
+        b |= detail::float_sign_bit;
+    return std::bit_cast<float>(b);
+}
+
 } // namespace
 
-bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept {
-    float inf = std::numeric_limits<float>::infinity();
-    if (dec.count == 0 || dec.point < point_min) {
-        out = negative ? -0.0f : 0.0f;
-        return true;
-    }
-    if (dec.point > point_max) {
-        out = negative ? -inf : inf;
-        return false;
-    }
-    if (dec.count <= 19 && !dec.sticky) {
-        std::uint64_t w = 0;
-        for (int i = 0; i < dec.count; ++i)
-            w = w * 10 + dec.digit[i];
-        int e10 = static_cast<int>(dec.point) - dec.count;
-        if (w <= short_w_max && e10 >= -short_e10_max && e10 <= short_e10_max &&
-            short_to_float(w, e10, negative, out))
-            return true;
-    }
-    std::uint32_t b = candidate(dec);
+float decimal_to_float(decimal& dec, bool negative) noexcept {
+    if (dec.count == 0 || dec.point < point_min)
+        return signed_zero(negative);
+    if (dec.point > point_max)
+        return signed_inf(negative);
+    int k = dec.count < 19 ? dec.count : 19;
+    std::uint64_t w = 0;
+    for (int i = 0; i < k; ++i)
+        w = w * 10 + dec.digit[i];
+    std::uint32_t b = candidate(w, static_cast<int>(dec.point) - k);
     if (dec.sticky) {
         dec.digit[dec.count++] = 1;
         dec.sticky = false;
@@ -147,15 +151,27 @@ bool decimal_to_float(decimal& dec, bool negative, float& out) noexcept {
         }
         big_muladd(n, scale, chunk);
     }
-    b = nearest(n, static_cast<int>(dec.point) - dec.count, b);
-    if (b == inf_bits) {
-        out = negative ? -inf : inf;
-        return false;
-    }
-    if (negative)
-        b |= detail::float_sign_bit;
-    std::memcpy(&out, &b, sizeof out);
-    return true;
+    return exact(n, static_cast<int>(dec.point) - dec.count, b, negative);
+}
+
+float word_to_float(std::uint64_t w, std::int64_t e10, bool negative) noexcept {
+    if (w == 0)
+        return signed_zero(negative);
+    // The value lies below 10^point and at or above 10^(point - 1), as a
+    // decimal's does.
+    int digits = 0;
+    for (std::uint64_t v = w; v != 0; v /= 10)
+        ++digits;
+    std::int64_t point = digits + e10;
+    if (point < point_min)
+        return signed_zero(negative);
+    if (point > point_max)
+        return signed_inf(negative);
+    // So point_min - 19 <= e10 <= point_max - 1, as for a decimal.
+    auto e = static_cast<int>(e10);
+    bignum n;
+    big_set(n, w);
+    return exact(n, e, candidate(w, e), negative);
 }
 
 } // namespace ctof

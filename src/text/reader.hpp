@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "io/input.hpp"
+#include "text/cursor.hpp"
 #include "text/decimal.hpp"
 
 namespace ctof {
@@ -11,36 +12,47 @@ namespace ctof {
 // What one reading found after skipping white space.
 enum class outcome : std::uint8_t {
     number,       // a number of the grammar; value is its nearest float
-    out_of_range, // a number of the grammar whose nearest float is infinite
     not_a_number, // a word that cannot begin a number; it has been skipped
     end,          // the end of input
-    failed,       // the input failed (err); the text read so far counts for nothing
+    failed,       // the read failed (the input's err tells why)
+    stopped,      // the input's hook said stop
 };
 
-// The first bytes of the text that a reading took: the number's text, or the
-// rejected word, raw, for a message to show.
+// The first bytes of a text, raw, for a message to show.
 struct shown_text {
-    char bytes[40];
+    char bytes[shown_max];
     std::uint8_t size; // bytes used
     bool longer;       // the text went on past these bytes
 };
 
 struct reading {
     outcome kind;
-    bool hook_failed;   // with failed: the input's before_wait hook failed, not a read
-    float value;        // with number; the signed infinity with out_of_range
+    float value;        // with number: the nearest float, infinite beyond the floats
     std::uint64_t line; // the input line where the text starts, from 1
-    shown_text text;    // with number, out_of_range and not_a_number
-    int err;            // with failed: the errno
+    // With number and not_a_number, the text that the reading took: its
+    // size, and where its first min(size, shown_max) bytes stand, until the
+    // next read_block.
+    const char* text;
+    std::uint64_t size;
 };
+
+// show returns the first bytes of a reading's text, as a message shows them.
+shown_text show(const reading& r) noexcept;
+
+// The readings of one block at most: enough for the processor to work on
+// several numbers at once.
+inline constexpr int block_max = 32;
 
 struct reader {
     input* in;
     std::uint64_t line = 1; // line of the next byte: 1 + line feeds consumed
     decimal dec{};          // the digits of a number too long for one word
+    char kept[shown_max]{}; // the first bytes of a text that spans a refill
 };
 
-// read_number skips white space (space, tab, line feed, carriage return,
+// read_block reads the tokens that the bytes held complete, into out, and
+// returns how many readings it made: at least one, at most block_max. A
+// reading skips white space (space, tab, line feed, carriage return,
 // vertical tab, form feed), then takes the longest prefix of the form
 //     [+-] digits-with-at-most-one-point (one digit at least) [(e|E) [+-] digits]
 // and converts it to the nearest float, ties to even, correctly rounded
@@ -51,14 +63,18 @@ struct reader {
 // reported.
 //
 // A number or word is taken only once its end is seen: a byte that cannot
-// continue it, or the end of input. When the input fails first, the reading
-// is failed and its text counts for nothing (it may have been consumed).
-// So after "12345" has arrived, the number waits for its next byte: "123456"
-// or "12345e2" would be other numbers.
+// continue it, or the end of input. So after "12345" has arrived, the number
+// waits for its next byte: "123456" or "12345e2" would be other numbers.
+//
+// Only the first reading of a block asks the input for more bytes, as often
+// as it needs; a later token that the bytes held do not finish is left for
+// the next block, so the block holds what the bytes held decide. A reading
+// other than a number ends its block. When the input fails, or its hook says
+// stop, the reading is failed or stopped and the text read of it so far
+// counts for nothing.
 //
 // Holds a bounded amount of memory whatever the input (the input's buffer
-// and this reader), asks the input for more bytes only when the bytes held
-// do not decide the reading, does not allocate, does not throw.
-reading read_number(reader& rd) noexcept;
+// and this reader), does not allocate, does not throw.
+int read_block(reader& rd, reading (&out)[block_max]) noexcept;
 
 } // namespace ctof

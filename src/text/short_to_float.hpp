@@ -1,8 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include <ctof/detail/float_fields.hpp>
@@ -10,9 +10,9 @@
 namespace ctof {
 
 // short_to_float sets out to the float nearest to w × 10^e10 (negated when
-// negative), ties to even, for w <= 2^53 and -22 <= e10 <= 22, and returns
-// true; it returns false, leaving out alone, in the rare cases it cannot
-// decide, which the caller hands to the general conversion.
+// negative), ties to even, for w <= 2^53 and -22 <= e10 <= 22 where
+// short_fast holds, and returns true; it returns false, leaving out alone, in the rare cases it
+// cannot decide, which the caller hands to the general conversion.
 //
 // Why it is correct. w and 10^|e10| are exact doubles (10^22 = 2^22 × 5^22 and
 // 5^22 < 2^53), so the one multiply or divide below gives d, the double
@@ -43,8 +43,9 @@ namespace ctof {
 // short_fast is true where the argument above holds: each operation on
 // doubles is rounded to nearest, once or more, in double or a wider format
 // (FLT_EVAL_METHOD 0, 1 or 2). Where FLT_EVAL_METHOD is negative
-// (indeterminate) or any other value, short_to_float steps aside: it returns
-// false for every input. The reader's float division keeps the same guard.
+// (indeterminate) or any other value it is false, and to_float, which
+// guards its every use of float or double arithmetic with it, takes the
+// exact integers instead.
 inline constexpr bool short_fast =
     std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559 &&
     (FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1 || FLT_EVAL_METHOD == 2);
@@ -57,12 +58,9 @@ inline constexpr std::uint64_t short_w_max = std::uint64_t{1} << 53;
 inline constexpr int short_e10_max = 22;
 
 inline bool short_to_float(std::uint64_t w, int e10, bool negative, float& out) noexcept {
-    if constexpr (!short_fast)
-        return false;
     double d = static_cast<double>(w);
     d = e10 < 0 ? d / short_pow10[-e10] : d * short_pow10[e10];
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
+    auto bits = std::bit_cast<std::uint64_t>(d);
     if ((bits & detail::double_extra_mask) == detail::double_extra_half)
         return false;
     float f = static_cast<float>(d);
