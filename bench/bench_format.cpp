@@ -2,6 +2,8 @@
 //
 //  - typical: the Fahrenheit values of Celsius -100.00 .. 100.00 in steps of
 //    0.01, about -148 .. 212, in a shuffled order;
+//  - large: values from 1000 to 2^23, integer parts of four to seven digits,
+//    spread evenly over the powers of ten, with fractions;
 //  - random: finite floats with uniformly random bit patterns, so half are
 //    below one in magnitude and most of the rest are huge integers.
 //
@@ -29,6 +31,21 @@ const std::vector<float>& typical() {
         for (int i = -10000; i <= 10000; ++i)
             v.push_back(static_cast<float>(i / 100.0 * 9 / 5 + 32));
         std::shuffle(v.begin(), v.end(), std::mt19937(1));
+        return v;
+    }();
+    return in;
+}
+
+const std::vector<float>& large() {
+    static const std::vector<float> in = [] {
+        std::vector<float> v;
+        std::mt19937 gen(3);
+        std::uniform_real_distribution<double> digits(3, 7);
+        while (v.size() < 20000) {
+            float f = static_cast<float>(std::pow(10.0, digits(gen)));
+            if (f < 0x1p23f)
+                v.push_back(f);
+        }
         return v;
     }();
     return in;
@@ -77,6 +94,8 @@ void to_chars_double(benchmark::State& state, const std::vector<float>& (*inputs
 
 BENCHMARK_CAPTURE(fixed6, typical, typical);
 BENCHMARK_CAPTURE(to_chars_double, typical, typical);
+BENCHMARK_CAPTURE(fixed6, large, large);
+BENCHMARK_CAPTURE(to_chars_double, large, large);
 BENCHMARK_CAPTURE(fixed6, random, random_finite);
 BENCHMARK_CAPTURE(to_chars_double, random, random_finite);
 

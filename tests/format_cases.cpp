@@ -138,8 +138,14 @@ TEST(format_fixed6, zeros_and_tiny_values) {
 // Integers: every digit is written, around the 2^24 end of exact integer
 // spacing, the 2^64 end of one-word arithmetic, the 2^96 limb boundary, and
 // the largest float, whose text is fixed6_max bytes long with its sign.
+// Digits go in chunks of nine from the right; the leftmost chunk, written
+// without leading zeros, has one to nine digits.
 TEST(format_fixed6, large_values_print_every_digit) {
     check({
+        {0x1p+30f, "1073741824.000000"},       // leftmost chunk "1"
+        {0x1p+40f, "1099511627776.000000"},    // "1099"
+        {0x1p+49f, "562949953421312.000000"},  // "562949"
+        {0x1p+50f, "1125899906842624.000000"}, // "1125899"
         {0x1.fffffep+22f, "8388607.500000"},
         {0x1.fffffep+23f, "16777215.000000"},
         {0x1p+24f, "16777216.000000"},
@@ -160,9 +166,10 @@ TEST(format_fixed6, large_values_print_every_digit) {
 }
 
 // Values from 2^-1 up to 2^23 take their own path: its two ends and the
-// neighbours outside it; integer parts either side of 1000, where three-digit
-// pieces give way to a word of digits; carries into the integer part; and
-// decimals with a zero half, which must keep their zeros.
+// neighbours outside it; integer parts either side of 1000 and of 10^6, where
+// one group of three digits becomes two and two become three, groups of
+// zeros among them; carries into the integer part; and decimals with a zero
+// half, which must keep their zeros.
 TEST(format_fixed6, short_path_edges) {
     check({
         {0x1.fffffep-2f, "0.500000"}, // 0.4999999701976776123046875
@@ -180,6 +187,9 @@ TEST(format_fixed6, short_path_edges) {
         {0x1.387ffep+13f, "9999.999023"}, // 9999.9990234375
         {0x1.2d7d6ap+19f, "617451.312500"},
         {0x1.c9c38p+19f, "937500.000000"},
+        {0x1.e847fep+19f, "999999.937500"}, // six integer digits, then seven
+        {0x1.e848p+19f, "1000000.000000"},
+        {0x1.e8482p+19f, "1000001.000000"},
         {0x1.fffffep+1f, "4.000000"},  // 3.9999997615814208984375
         {0x1.fffffep+2f, "8.000000"},  // 7.999999523162841796875
         {0x1.90004p+6f, "100.000244"}, // 100.000244140625
