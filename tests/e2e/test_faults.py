@@ -6,6 +6,7 @@ failed write and there are no signals."""
 
 import errno
 import os
+import resource
 import signal
 import socket
 import subprocess
@@ -39,6 +40,28 @@ class WriteAndReadFailures(unittest.TestCase):
                                timeout=60)
         self.assertEqual(p.stderr, text(b"ctof: write error: No space left on device\n"))
         self.assertEqual(p.returncode, 2)
+
+    @unittest.skipIf(windows(), "no file size limit there")
+    def test_a_write_that_fails_at_a_later_flush(self):
+        # The file size limit cuts the k-th write out of a full buffer short,
+        # and the next write fails: the file holds the output up to the
+        # limit, and the failure is told once.
+        count = 20_000
+        full = dialogue(*[b"98.599998"] * count)
+        for limit in (65536 + 100, 2 * 65536 + 7, 3 * 65536 + 5000, 4 * 65536, 5 * 65536 + 1):
+            def limited(limit=limit):
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+            with self.subTest(limit=limit), tempfile.TemporaryFile() as out:
+                p = subprocess.run(command(), input=b"37\n" * count, stdout=out,
+                                   stderr=subprocess.PIPE, preexec_fn=limited, timeout=60)
+                out.seek(0)
+                got = out.read()
+                self.assertEqual((p.returncode, p.stderr),
+                                 (2, b"ctof: write error: " + os.strerror(errno.EFBIG).encode() +
+                                  b"\n"))
+                self.assertEqual(got, full[:limit])
 
     def test_standard_output_closed(self):
         p = subprocess.run(command(), input=b"37\n", stderr=subprocess.PIPE, timeout=60,
