@@ -136,6 +136,12 @@ bool io_interrupted() noexcept {
 
 void io_end_by_interrupt(void (*write_out)(void* context) noexcept, void* context) noexcept {
     ending = true;
+    // A reader that has gone away ends the writing out, not the program:
+    // its SIGPIPE waits, blocked, and the interrupt's action ends it.
+    sigset_t pipe{};
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, nullptr);
     alarm(grace_seconds);
     write_out(context);
     end_by(caught);

@@ -220,7 +220,9 @@ class Interrupt(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.given = tempfile.TemporaryFile()
-        cls.given.write(SLOW * 400_000)  # 22 MB: some seconds of work
+        # 56 MB: most of a second of work on a fast machine, more than the
+        # latest signal's moment below.
+        cls.given.write(SLOW * 1_000_000)
 
     @classmethod
     def tearDownClass(cls):
@@ -233,7 +235,7 @@ class Interrupt(unittest.TestCase):
 
     def test_each_signal_at_many_moments(self):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            for after in (0.002, 0.01, 0.03, 0.06, 0.1, 0.15, 0.25, 0.35):
+            for after in (0.002, 0.01, 0.03, 0.06, 0.1, 0.2, 0.3):
                 with self.subTest(signal=sig.name, after=after), \
                         tempfile.TemporaryFile() as out:
                     p = self.start(out)
@@ -281,6 +283,16 @@ class Interrupt(unittest.TestCase):
                 check_prefix(self, out, whole_text=False)
         self.assertEqual((status, err), (-signal.SIGINT, b""))
         self.assertLess(elapsed, 5)
+
+    def test_a_reader_that_goes_away_leaves_the_interrupt_to_end_it(self):
+        p, pipe = self.fill_the_pipe()
+        p.send_signal(signal.SIGHUP)
+        time.sleep(0.1)
+        pipe.close()
+        status = p.wait(timeout=30)
+        err = p.stderr.read()
+        p.stderr.close()
+        self.assertEqual((status, err), (-signal.SIGHUP, b""))
 
     def test_a_reader_that_comes_back_gets_everything(self):
         p, pipe = self.fill_the_pipe()

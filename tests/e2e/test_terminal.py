@@ -174,6 +174,22 @@ class Terminal(Screen):
                          PROMPT + b"37 x" + RESULT + b"98.599998" + PROMPT + b"\r\n"
                          b'ctof: line 1: not a number: "x"\r\n' + PROMPT + b"\r\n")
 
+    def check_a_signal_adds_nothing(self, sig):
+        self.wait_for(PROMPT)
+        self.type(b"37\n")
+        self.wait_for(RESULT + b"98.599998" + PROMPT)
+        screen = self.screen
+        self.p.send_signal(sig)
+        self.assertEqual(self.p.wait(timeout=20), -sig)
+        self.read_for(0.3)
+        self.assertEqual(self.screen, screen)
+
+    def test_sigterm_adds_nothing_to_the_screen(self):
+        self.check_a_signal_adds_nothing(signal.SIGTERM)
+
+    def test_sighup_adds_nothing_to_the_screen(self):
+        self.check_a_signal_adds_nothing(signal.SIGHUP)
+
     def test_rejection_at_the_terminal(self):
         self.wait_for(PROMPT)
         self.type(b"abc\n")
