@@ -169,6 +169,7 @@ TEST(ConversionCases, InfinitiesAndNaNs) {
 #ifdef FE_UPWARD
 [[gnu::noinline]] std::vector<std::uint32_t> convert_all(const std::vector<float>& in) {
     std::vector<std::uint32_t> out;
+    out.reserve(in.size());
     for (float c : in)
         out.push_back(std::bit_cast<std::uint32_t>(to_fahrenheit(c)));
     return out;
@@ -178,15 +179,17 @@ TEST(ConversionCases, RoundingModeDoesNotChangeTheResult) {
     std::vector<float> in;
     for (int i = -30000; i <= 30000; ++i)
         in.push_back(static_cast<float>(i) / 100.0f);
+    // 0; near 2^-21 and 2^-20; -5/9 * 2^-20, near 32 - 2^-20
+    // 160 * 2^40; 9c/5 a float midpoint below 2^68; just below 2^68, and 2^68
+    // 9c/5 a float midpoint from 2^68 on; the overflow threshold; FLT_MAX,
+    // the infinities, NaNs.
     for (std::uint32_t edge : {
-             0x00000000u, 0x34ffffffu, 0x35000000u, 0x3537ffffu, 0x35800000u, // 0, near 2^-21, 2^-20
-             0xb5100000u, 0xb50e38e4u, 0xb50e38e3u,                           // -5/9 * 2^-20: near 32 - 2^-20
-             0x571fffffu, 0x57200000u, 0x57200001u,                           // 160 * 2^40
-             0x5c0e38edu, 0xdc0e38f7u, 0x608e38edu, 0xe08e38edu,              // 9c/5 a midpoint, below 2^68
-             0x610e38edu, 0xe10e38edu, 0x617fffffu, 0x61800000u,              // just below 2^68, and 2^68
-             0x618e38edu, 0xe18e38f7u, 0x6e0e38edu,                           // 9c/5 a midpoint, above 2^68
-             0x7f0e38e3u, 0x7f0e38e4u, 0xff0e38e3u, 0xff0e38e4u,              // the overflow threshold
-             0x7f7fffffu, 0x7f800000u, 0xff800000u, 0x7f800001u, 0xffc12345u, // FLT_MAX, inf, NaNs
+             0x00000000u, 0x34ffffffu, 0x35000000u, 0x3537ffffu, 0x35800000u, 0xb5100000u,
+             0xb50e38e4u, 0xb50e38e3u, 0x571fffffu, 0x57200000u, 0x57200001u, 0x5c0e38edu,
+             0xdc0e38f7u, 0x608e38edu, 0xe08e38edu, 0x610e38edu, 0xe10e38edu, 0x617fffffu,
+             0x61800000u, 0x618e38edu, 0xe18e38f7u, 0x6e0e38edu, 0x7f0e38e3u, 0x7f0e38e4u,
+             0xff0e38e3u, 0xff0e38e4u, 0x7f7fffffu, 0x7f800000u, 0xff800000u, 0x7f800001u,
+             0xffc12345u,
          })
         in.push_back(std::bit_cast<float>(edge));
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
