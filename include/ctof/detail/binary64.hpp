@@ -9,15 +9,15 @@
 
 namespace ctof::detail {
 
-// all_if returns all ones if b, else zero; pick returns x if b, else y. The
-// choices of binary64 are written with these masks, which GCC 12 and Clang
-// 14 vectorise, where a conditional expression of GCC 12 stays a branch.
-constexpr std::uint32_t all_if(bool b) noexcept {
-    return 0 - static_cast<std::uint32_t>(b);
-}
-constexpr std::uint32_t pick(bool b, std::uint32_t x, std::uint32_t y) noexcept {
-    std::uint32_t m = all_if(b);
-    return (x & m) | (y & ~m);
+// below returns all ones if x < y, else zero, for x and y below 2^31: the
+// sign of x - y, spread. The choices of binary64 are masks built with it,
+// which GCC 12 and Clang 14 vectorise; GCC 12 leaves a conditional
+// expression here a branch and reports "control flow in loop" for the loop
+// around it (-fopt-info-vec-missed). In scalar code the masks take no
+// flags: behind a call, 0.42 of the x87 expression's speed here against
+// 0.33 with comparisons.
+constexpr std::uint32_t below(std::uint32_t x, std::uint32_t y) noexcept {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(x - y) >> 31);
 }
 
 // binary64 returns the float bits of the rule for any input c, found with
@@ -98,21 +98,21 @@ constexpr std::uint32_t pick(bool b, std::uint32_t x, std::uint32_t y) noexcept 
 // 0x1.1c71c8p127 or more, where the rule overflows, and of the infinities
 // and NaNs are answered apart: the signed infinity, or the NaN quieted.
 constexpr std::uint32_t binary64(float c) noexcept {
-    // The float bits of 2^68, and of the smallest input whose result is
-    // beyond the float range.
+    // The float bits of 160, of 160 * 2^40, of 2^68, and of the smallest
+    // input whose result is beyond the float range.
+    constexpr std::uint32_t bits_160 = 0x43200000;
+    constexpr std::uint32_t bits_160_2_40 = 0x57200000;
     constexpr std::uint32_t bits_2_68 = 0x61800000;
     constexpr std::uint32_t first_overflow = 0x7f0e38e4;
-    // 2^-40 applied to a float's bits: 40 off its biased exponent.
-    constexpr std::uint32_t scale_down = std::uint32_t{40} << float_frac_bits;
     constexpr std::uint64_t tie_low = double_extra_half - 2;
 
     auto u = std::bit_cast<std::uint32_t>(c);
     std::uint32_t mag = u & ~float_sign_bit;
-    // |c| * 2^-40, or, below 2^-86, bits that are no float above 160.
-    float scaled = std::bit_cast<float>(mag - scale_down);
-    std::uint32_t a = pick(scaled > 160.0f, std::bit_cast<std::uint32_t>(scaled),
-                           std::bit_cast<std::uint32_t>(160.0f));
-    a &= all_if(mag < bits_2_68);
+    // The addend's bits: 160 + max(0, |c| - 160 * 2^40) in the bits, which
+    // is |c| * 2^-40 above 160 * 2^40 (40 off the biased exponent); none
+    // from 2^68 on.
+    std::uint32_t over = mag - bits_160_2_40;
+    std::uint32_t a = (bits_160 + (over & ~below(mag, bits_160_2_40))) & below(mag, bits_2_68);
 
     double t = static_cast<double>(c) * 9.0 + static_cast<double>(std::bit_cast<float>(a));
     double q = t * 0.2;
@@ -120,9 +120,12 @@ constexpr std::uint32_t binary64(float c) noexcept {
     b = (b + tie_low + ((b >> (double_extra_bits - 1)) & 2)) & ~double_extra_mask;
     auto f = std::bit_cast<std::uint32_t>(static_cast<float>(std::bit_cast<double>(b)));
 
+    // Decided apart: a NaN quieted, else the signed infinity.
+    std::uint32_t nan = below(float_inf_bits, mag);
     std::uint32_t apart =
-        pick(mag > float_inf_bits, u | float_quiet_bit, (u & float_sign_bit) | float_inf_bits);
-    return pick(mag >= first_overflow, apart, f);
+        ((u | float_quiet_bit) & nan) | (((u & float_sign_bit) | float_inf_bits) & ~nan);
+    std::uint32_t keep = below(mag, first_overflow);
+    return (f & keep) | (apart & ~keep);
 }
 
 // The path needs binary64 arithmetic, evaluated as written: each operation
