@@ -257,7 +257,7 @@ int read_block(reader& rd, reading (&out)[block_max]) noexcept {
             break;
         }
         begin_text(c);
-        parsed n;
+        parsed n{};
         bool number = scan(c, ch, n, rd.dec);
         if (c.why > halt::end) {
             if (c.why == halt::unheld) {
