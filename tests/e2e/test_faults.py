@@ -197,7 +197,7 @@ class Interrupt(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.given = tempfile.TemporaryFile()
-        cls.given.write(SLOW * 400_000)  # 22 MB: some seconds of work
+        cls.given.write(SLOW * 2_000_000)  # 112 MB: some seconds of work
 
     @classmethod
     def tearDownClass(cls):
