@@ -67,6 +67,11 @@ inline void close(cursor& c) noexcept {
 inline int peek(cursor& c) noexcept {
     if (c.p != c.e) [[likely]]
         return *c.p;
+    if (!c.may_refill) {
+        if (c.why == halt::none)
+            c.why = halt::unheld;
+        return -1;
+    }
     c = refill(c);
     return c.why == halt::none ? *c.p : -1;
 }
