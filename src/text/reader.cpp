@@ -68,7 +68,9 @@ constexpr std::uint64_t word_pow10[9] = {1,      10,      100,      1000,     10
 // spill moves the word_digits digits held in w, the last frac of them after
 // the point, into dec, which takes the number's further digits: once, when
 // the digit after them arrives. Out of line and given the word by value, so
-// that the parsed number stays in registers on the common way.
+// that the parsed number stays in registers on the common way: callgrind
+// counted 276 instructions a number on bench/throughput.sh's input with the
+// parsed number passed by reference, 271 with this.
 [[gnu::noinline]] void spill(decimal& dec, std::uint64_t w, int frac) {
     dec.count = 0;
     dec.sticky = false;
