@@ -76,9 +76,13 @@ inline int peek(cursor& c) noexcept {
     return c.why == halt::none ? *c.p : -1;
 }
 
-// skip takes the byte that peek returned.
+// skip takes the byte that peek returned; skip_if takes it when take is
+// true.
 inline void skip(cursor& c) noexcept {
     ++c.p;
+}
+inline void skip_if(cursor& c, bool take) noexcept {
+    c.p += take;
 }
 
 // held8 tells whether eight bytes are held from the next one; load8 returns
