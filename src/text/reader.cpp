@@ -303,21 +303,22 @@ int read_block(reader& rd, reading (&out)[block_max]) noexcept {
     std::uint64_t line = rd.line; // in a register, not in memory, while the block is read
     // The first token is read whatever it takes; it is a reading, since the
     // cursor refills until it is finished.
-    int count = 1;
+    reading* r = out + 1;
     if (token(c, line, out[0], rd.dec) == step::number) {
         c.may_refill = false;
-        while (count < block_max) {
-            step s = token(c, line, out[count], rd.dec);
+        for (; r != out + block_max; ++r) {
+            step s = token(c, line, *r, rd.dec);
             if (s == step::none)
                 break;
-            ++count;
-            if (s == step::last)
+            if (s == step::last) {
+                ++r;
                 break;
+            }
         }
     }
     rd.line = line;
     close(c);
-    return count;
+    return static_cast<int>(r - out);
 }
 
 } // namespace ctof
