@@ -1,6 +1,7 @@
 // Throughput of to_fahrenheit beside the x87 extended-precision expression it
 // reproduces, over the same inputs in one run: ordinary temperatures
-// (-100.00 to 100.00 in steps of 0.01, shuffled) and random bit patterns.
+// (hundredths from -300.00 to 300.00 drawn at random, and the same range in
+// order in a plain loop) and random bit patterns.
 //   build/dev/bench/bench_conversion --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 
@@ -24,7 +25,7 @@ constexpr std::size_t count = 4096;
 
 std::vector<float> ordinary_inputs() {
     std::mt19937 gen(1);
-    std::uniform_int_distribution<int> hundredths(-10000, 10000);
+    std::uniform_int_distribution<int> hundredths(-30000, 30000);
     std::vector<float> v(count);
     for (float& x : v)
         x = static_cast<float>(hundredths(gen)) / 100.0f;
@@ -41,6 +42,28 @@ std::vector<float> random_bit_inputs() {
 
 template <class Convert>
 void run(benchmark::State& state, const std::vector<float>& in, Convert convert) {
+    std::vector<float> out(in.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < in.size(); ++i)
+            out[i] = convert(in[i]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+}
+
+// A plain loop over every hundredth from -300.00 to 300.00, in order, as a
+// caller converting a table would write it.
+std::vector<float> hundredths_in_order() {
+    std::vector<float> v;
+    for (int i = -30000; i <= 30000; ++i)
+        v.push_back(static_cast<float>(i) / 100.0f);
+    return v;
+}
+
+template <class Convert>
+void plain_loop(benchmark::State& state, Convert convert) {
+    std::vector<float> in = hundredths_in_order();
     std::vector<float> out(in.size());
     for (auto _ : state) {
         for (std::size_t i = 0; i < in.size(); ++i)
@@ -72,10 +95,14 @@ void to_fahrenheit_call_ordinary(benchmark::State& state) {
 void to_fahrenheit_call_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), [](float c) { return to_fahrenheit_call(c); });
 }
+void to_fahrenheit_plain_loop(benchmark::State& state) {
+    plain_loop(state, [](float c) { return to_fahrenheit(c); });
+}
 BENCHMARK(to_fahrenheit_inline_ordinary);
 BENCHMARK(to_fahrenheit_inline_random_bits);
 BENCHMARK(to_fahrenheit_call_ordinary);
 BENCHMARK(to_fahrenheit_call_random_bits);
+BENCHMARK(to_fahrenheit_plain_loop);
 
 #if LDBL_MANT_DIG == 64
 [[gnu::noinline]] float x87_fahrenheit_call(float c) {
@@ -94,10 +121,14 @@ void x87_call_ordinary(benchmark::State& state) {
 void x87_call_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), [](float c) { return x87_fahrenheit_call(c); });
 }
+void x87_plain_loop(benchmark::State& state) {
+    plain_loop(state, [](float c) { return x87_fahrenheit(c); });
+}
 BENCHMARK(x87_inline_ordinary);
 BENCHMARK(x87_inline_random_bits);
 BENCHMARK(x87_call_ordinary);
 BENCHMARK(x87_call_random_bits);
+BENCHMARK(x87_plain_loop);
 #endif
 
 } // namespace

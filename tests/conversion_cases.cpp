@@ -157,13 +157,19 @@ TEST(ConversionCases, InfinitiesAndNaNs) {
     });
 }
 
-// The rounding mode a caller has set does not reach the result, although the
-// fast path of to_fahrenheit computes in double: its bounds hold in every
-// mode, and it rounds to float in the bits of the double. Compared on every
-// hundredth from -300 to 300.
+// The rounding mode a caller has set does not reach the result, although
+// to_fahrenheit computes in binary64 at run time: its bounds hold in every
+// mode, and it rounds to float in the bits. Compared with detail::exact,
+// integers alone, on every hundredth from -300 to 300 and on the inputs where
+// the binary64 path changes what it adds or where the rounding is closest:
+// zero, the tiny inputs near 2^-21 and 2^-20, the ends of the addend's
+// ranges (160 * 2^40 and 2^68), inputs whose 9c/5 is a float midpoint on both
+// sides of 2^68 (32 decides them below, the tie above), the overflow
+// threshold, infinities and NaNs.
 #ifdef FE_UPWARD
 [[gnu::noinline]] std::vector<std::uint32_t> convert_all(const std::vector<float>& in) {
     std::vector<std::uint32_t> out;
+    out.reserve(in.size());
     for (float c : in)
         out.push_back(std::bit_cast<std::uint32_t>(to_fahrenheit(c)));
     return out;
@@ -173,16 +179,30 @@ TEST(ConversionCases, RoundingModeDoesNotChangeTheResult) {
     std::vector<float> in;
     for (int i = -30000; i <= 30000; ++i)
         in.push_back(static_cast<float>(i) / 100.0f);
-    std::vector<std::uint32_t> want = convert_all(in);
-    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    // 0; near 2^-21 and 2^-20; -5/9 * 2^-20, near 32 - 2^-20
+    // 160 * 2^40; 9c/5 a float midpoint below 2^68; just below 2^68, and 2^68
+    // 9c/5 a float midpoint from 2^68 on; the overflow threshold; FLT_MAX,
+    // the infinities, NaNs.
+    for (std::uint32_t edge : {
+             0x00000000u, 0x34ffffffu, 0x35000000u, 0x3537ffffu, 0x35800000u, 0xb5100000u,
+             0xb50e38e4u, 0xb50e38e3u, 0x571fffffu, 0x57200000u, 0x57200001u, 0x5c0e38edu,
+             0xdc0e38f7u, 0x608e38edu, 0xe08e38edu, 0x610e38edu, 0xe10e38edu, 0x617fffffu,
+             0x61800000u, 0x618e38edu, 0xe18e38f7u, 0x6e0e38edu, 0x7f0e38e3u, 0x7f0e38e4u,
+             0xff0e38e3u, 0xff0e38e4u, 0x7f7fffffu, 0x7f800000u, 0xff800000u, 0x7f800001u,
+             0xffc12345u,
+         })
+        in.push_back(std::bit_cast<float>(edge));
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         std::vector<std::uint32_t> got = convert_all(in);
         std::fesetround(FE_TONEAREST);
         std::size_t differ = 0;
         for (std::size_t i = 0; i < in.size(); ++i) {
-            if (got[i] != want[i] && differ++ < 5)
-                ADD_FAILURE() << "mode " << mode << " input " << in[i] << " got " << hex(got[i])
-                              << " want " << hex(want[i]);
+            std::uint32_t want = detail::exact(std::bit_cast<std::uint32_t>(in[i]));
+            if (got[i] != want && differ++ < 5)
+                ADD_FAILURE() << "mode " << mode << " input "
+                              << hex(std::bit_cast<std::uint32_t>(in[i])) << " got " << hex(got[i])
+                              << " want " << hex(want);
         }
         EXPECT_EQ(differ, 0u) << "mode " << mode;
     }

@@ -18,13 +18,14 @@ using namespace ctof;
 namespace {
 
 // A scripted descriptor: each write takes at most take bytes; once fail_at
-// bytes have been taken, the next write answers answer (-1 with errno err,
-// or 0: it takes nothing). A loop that keeps asking after that is cut off
-// after a bounded number of calls, with ELOOP, so that the test fails
-// rather than spins.
+// bytes have been taken (by default far more than any test writes, so that
+// a loop that would write for ever ends), the next write answers answer
+// (-1 with errno err, or 0: it takes nothing). A loop that keeps asking
+// after that is cut off after a bounded number of calls, with ELOOP, so
+// that the test fails rather than spins.
 struct sink {
     std::size_t take = static_cast<std::size_t>(-1);
-    std::size_t fail_at = static_cast<std::size_t>(-1);
+    std::size_t fail_at = 16 * sizeof output::buf;
     long answer = -1;
     int err = ENOSPC;
     std::string got;
@@ -116,6 +117,55 @@ TEST(Output, AFailedOrEmptyWriteIsKeptAndToldOnce) {
             EXPECT_EQ(room(*out, 10), nullptr);
             EXPECT_EQ(s.calls, calls) << "wrote again after the failure";
         }
+    }
+}
+
+// A text put into a buffer filled to every count around its end, so that
+// the text fits, fits exactly, or does not fit and the buffer is written out
+// first: every byte arrives once and in order.
+TEST(Output, ATextAtEveryFillAroundTheEnd) {
+    const std::string prompt = "\nType temperature in degrees centrigrade:";
+    for (std::size_t fill = sizeof output::buf - 2 * prompt.size(); fill <= sizeof output::buf;
+         ++fill) {
+        sink s;
+        auto out = scripted(s);
+        std::string before = pattern(fill);
+        ASSERT_TRUE(put(*out, before));
+        EXPECT_TRUE(put(*out, prompt)) << "fill " << fill;
+        EXPECT_EQ(out->err, 0) << "fill " << fill;
+        EXPECT_TRUE(drain(*out)) << "fill " << fill;
+        EXPECT_EQ(s.got, before + prompt) << "fill " << fill;
+    }
+}
+
+// The same with the descriptor failing at the write that makes room: put
+// fails, the failure is kept, and nothing of the text is written.
+TEST(Output, ATextThatNeedsAFailingWrite) {
+    const std::string prompt = "\nType temperature in degrees centrigrade:";
+    for (std::size_t fill = sizeof output::buf - prompt.size() + 1; fill <= sizeof output::buf;
+         ++fill) {
+        sink s;
+        s.fail_at = 0;
+        auto out = scripted(s);
+        ASSERT_TRUE(put(*out, pattern(fill)));
+        EXPECT_FALSE(put(*out, prompt)) << "fill " << fill;
+        EXPECT_EQ(out->err, ENOSPC) << "fill " << fill;
+        EXPECT_EQ(s.got, "");
+        EXPECT_EQ(s.calls, 1u) << "fill " << fill;
+    }
+}
+
+// A text longer than the whole buffer goes through in pieces.
+TEST(Output, ATextLongerThanTheBuffer) {
+    for (std::size_t fill : {std::size_t{0}, std::size_t{1}, sizeof output::buf - 1}) {
+        sink s;
+        auto out = scripted(s);
+        std::string before = pattern(fill);
+        std::string text = pattern(2 * sizeof output::buf + 5, 3);
+        ASSERT_TRUE(put(*out, before));
+        EXPECT_TRUE(put(*out, text)) << "fill " << fill;
+        EXPECT_TRUE(drain(*out));
+        EXPECT_EQ(s.got, before + text) << "fill " << fill;
     }
 }
 

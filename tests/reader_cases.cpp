@@ -175,6 +175,30 @@ TEST(reader, words_that_cannot_begin_a_number) {
     });
 }
 
+// The bytes on either side of the digits, '/' before '0' and ':' after '9',
+// are no digits wherever they stand: first, after a sign or a point, among
+// the digits, within and after the fast scan's eight bytes, after an
+// exponent's marker or sign, and among its digits.
+TEST(reader, the_bytes_next_to_the_digits) {
+    check({
+        {"/ : +: -/ .: +.: -./",
+         {word("/"), word(":"), word("+:"), word("-/"), word(".:"), word("+.:"), word("-./"),
+          end()}},
+        {":5 /0 :0 /9", {word(":5"), word("/0"), word(":0"), word("/9"), end()}},
+        {"5: 9/ 0: 5.: 12:3",
+         {num("5", 5.0f), word(":"), num("9", 9.0f), word("/"), num("0", 0.0f), word(":"),
+          num("5.", 5.0f), word(":"), num("12", 12.0f), word(":3"), end()}},
+        {"1 1234:678 1234567/ 12345678: 123456789/",
+         {num("1", 1.0f), num("1234", 1234.0f), word(":678"), num("1234567", 1234567.0f), word("/"),
+          num("12345678", 12345678.0f), word(":"), num("123456789", 123456789.0f), word("/"),
+          end()}},
+        {"1e: 1e/ 1e+: 1E-/ 1e5: 1e5/ 1e1:",
+         {num("1", 1.0f), word("e:"), num("1", 1.0f), word("e/"), num("1", 1.0f), word("e+:"),
+          num("1", 1.0f), word("E-/"), num("1e5", 1e5f), word(":"), num("1e5", 1e5f), word("/"),
+          num("1e1", 10.0f), word(":"), end()}},
+    });
+}
+
 TEST(reader, nul_and_high_bytes) {
     check({
         {"\0"s, {word("\0"s), end()}},

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include <ctof/detail/estimate.hpp>
+#include <ctof/detail/binary64.hpp>
 #include <ctof/detail/exact.hpp>
 
 namespace ctof {
@@ -25,25 +25,21 @@ namespace ctof {
 // rounding to nearest, and round the sum once to single precision, ties to
 // even. The result has the same bits on every platform and compiler, at
 // compile time and at run time, whatever its long double, the precision
-// control of its floating-point unit or the rounding mode in force: the
-// steps are carried out in integer arithmetic, and the binary64 shortcut is
-// proven in every rounding mode. Infinities give the same infinity, a NaN gives the
-// quiet NaN the x87 unit would, subnormal inputs follow the same rule (they
-// give 32), and a sum beyond the single-precision range gives the signed
-// infinity. Pure: keeps no state, does not allocate, does not throw.
+// control of its floating-point unit or the rounding mode in force.
+// Infinities give the same infinity, a NaN gives the quiet NaN the x87 unit
+// would, subnormal inputs follow the same rule (they give 32), and a sum
+// beyond the single-precision range gives the signed infinity. Pure: keeps
+// no state, does not allocate, does not throw, and takes no branch that
+// depends on ctemp where binary64 arithmetic is at hand.
 //
-// Two paths compute it. detail::exact follows the steps one by one in
-// integers, each exact up to the one rounding it names; it decides every
-// input, on every platform, and it alone runs in a constant expression.
-// At run time detail::estimate, a binary64 computation with a proven error
-// bound, first decides almost every ordinary temperature at a fraction of
-// the cost and hands the rest to exact: ties and sums near one, sums near
-// zero, and sums near or beyond the ends of the float range or not finite. The two agree on
-// every input; the exhaustive tests check it for all 2^32.
+// detail::exact carries out the steps in integers; it runs in a constant
+// expression, and wherever binary64 arithmetic is not evaluated as written.
+// detail::binary64 reaches the same bits with a few binary64 operations and
+// a rounding in the bits. Each states its proof; the exhaustive tests
+// compare them, and the x87 unit, on all 2^32 inputs.
 constexpr float to_fahrenheit(float ctemp) noexcept {
-    float f = 0;
-    if (!std::is_constant_evaluated() && detail::binary64_estimate && detail::estimate(ctemp, f))
-        return f;
+    if (!std::is_constant_evaluated() && detail::binary64_usable)
+        return std::bit_cast<float>(detail::binary64(ctemp));
     return std::bit_cast<float>(detail::exact(std::bit_cast<std::uint32_t>(ctemp)));
 }
 

@@ -25,11 +25,12 @@ volatile std::sig_atomic_t in_read = 0; // io_read is running: everything produc
 bool ending = false;                    // io_end_by_interrupt is writing out
 sigset_t handled;                       // the interrupts whose handler is installed
 
-// How long the ending waits for a reader that takes nothing: whatever
-// ctof is doing one second after the interrupt, or one second after the
-// last piece its reader took, it ends. A reader that takes anything at all
-// takes a piece in far less; one that stopped reading (a full pipe, a
-// stopped terminal) would otherwise hold ctof for ever.
+// How long the ending waits for a reader that takes nothing: ctof ends one
+// second after the interrupt if it has not come to write out by then, and,
+// while it writes out, one second after its reader last took a piece. A
+// reader that takes anything at all takes a piece in far less; one that
+// stopped reading (a full pipe, a stopped terminal) would otherwise hold
+// ctof for ever.
 constexpr unsigned grace_seconds = 1;
 // While ending, writes are made a pipe's atomic piece at a time, so that a
 // reader that takes bytes slowly renews the grace with each piece.
@@ -136,6 +137,12 @@ bool io_interrupted() noexcept {
 
 void io_end_by_interrupt(void (*write_out)(void* context) noexcept, void* context) noexcept {
     ending = true;
+    // A reader that has gone away ends the writing out, not the program:
+    // its SIGPIPE waits, blocked, and the interrupt's action ends it.
+    sigset_t pipe{};
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, nullptr);
     alarm(grace_seconds);
     write_out(context);
     end_by(caught);

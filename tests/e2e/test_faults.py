@@ -6,6 +6,7 @@ failed write and there are no signals."""
 
 import errno
 import os
+import resource
 import signal
 import socket
 import subprocess
@@ -39,6 +40,28 @@ class WriteAndReadFailures(unittest.TestCase):
                                timeout=60)
         self.assertEqual(p.stderr, text(b"ctof: write error: No space left on device\n"))
         self.assertEqual(p.returncode, 2)
+
+    @unittest.skipIf(windows(), "no file size limit there")
+    def test_a_write_that_fails_at_a_later_flush(self):
+        # The file size limit cuts the k-th write out of a full buffer short,
+        # and the next write fails: the file holds the output up to the
+        # limit, and the failure is told once.
+        count = 20_000
+        full = dialogue(*[b"98.599998"] * count)
+        for limit in (65536 + 100, 2 * 65536 + 7, 3 * 65536 + 5000, 4 * 65536, 5 * 65536 + 1):
+            def limited(limit=limit):
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+            with self.subTest(limit=limit), tempfile.TemporaryFile() as out:
+                p = subprocess.run(command(), input=b"37\n" * count, stdout=out,
+                                   stderr=subprocess.PIPE, preexec_fn=limited, timeout=60)
+                out.seek(0)
+                got = out.read()
+                self.assertEqual((p.returncode, p.stderr),
+                                 (2, b"ctof: write error: " + os.strerror(errno.EFBIG).encode() +
+                                  b"\n"))
+                self.assertEqual(got, full[:limit])
 
     def test_standard_output_closed(self):
         p = subprocess.run(command(), input=b"37\n", stderr=subprocess.PIPE, timeout=60,
@@ -197,7 +220,9 @@ class Interrupt(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.given = tempfile.TemporaryFile()
-        cls.given.write(SLOW * 2_000_000)  # 112 MB: some seconds of work
+        # 56 MB: most of a second of work on a fast machine, more than the
+        # latest signal's moment below.
+        cls.given.write(SLOW * 1_000_000)
 
     @classmethod
     def tearDownClass(cls):
@@ -210,7 +235,7 @@ class Interrupt(unittest.TestCase):
 
     def test_each_signal_at_many_moments(self):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            for after in (0.002, 0.01, 0.03, 0.06, 0.1, 0.15, 0.25, 0.35):
+            for after in (0.002, 0.01, 0.03, 0.06, 0.1, 0.2, 0.3):
                 with self.subTest(signal=sig.name, after=after), \
                         tempfile.TemporaryFile() as out:
                     p = self.start(out)
@@ -258,6 +283,16 @@ class Interrupt(unittest.TestCase):
                 check_prefix(self, out, whole_text=False)
         self.assertEqual((status, err), (-signal.SIGINT, b""))
         self.assertLess(elapsed, 5)
+
+    def test_a_reader_that_goes_away_leaves_the_interrupt_to_end_it(self):
+        p, pipe = self.fill_the_pipe()
+        p.send_signal(signal.SIGHUP)
+        time.sleep(0.1)
+        pipe.close()
+        status = p.wait(timeout=30)
+        err = p.stderr.read()
+        p.stderr.close()
+        self.assertEqual((status, err), (-signal.SIGHUP, b""))
 
     def test_a_reader_that_comes_back_gets_everything(self):
         p, pipe = self.fill_the_pipe()

@@ -128,6 +128,22 @@ class Terminal(Screen):
         # The terminal itself may echo the key as ^C; the program adds nothing.
         self.assertIn(after, (b"", b"^C"))
 
+    def test_the_cursor_is_found_from_the_last_byte_held(self):
+        # The first line leaves its output in the buffer, and the second
+        # writes less over it: the two results of 46 bytes put a prompt's
+        # line feed right after the byte where the second line's output (a
+        # result of 9 bytes, one of 41, and their prompts) ends. The byte
+        # before the cursor is the last one held, not any byte after it.
+        self.wait_for(PROMPT)
+        self.type(b"1.8e38 1.8e38\n")
+        self.wait_for(b"323999993292090164525426961202626428928.000000" + PROMPT)
+        self.type(b"0 1e33 x\n")
+        self.wait_for(b'ctof: line 2: not a number: "x"\r\n' + PROMPT)
+        self.assertTrue(self.screen.endswith(
+            PROMPT + b"0 1e33 x\r\n" + RESULT + b"32.000000" + PROMPT + RESULT +
+            b"1799999943669557642368626884345856.000000" + PROMPT + b"\r\n"
+            b'ctof: line 2: not a number: "x"\r\n' + PROMPT), self.screen)
+
     def test_end_of_file_key_inside_a_line(self):
         # The key hands over "abc" with no line end, and the second one
         # ends the input: the cursor stands after the typed word, so the
@@ -157,6 +173,22 @@ class Terminal(Screen):
         self.assertEqual(self.screen,
                          PROMPT + b"37 x" + RESULT + b"98.599998" + PROMPT + b"\r\n"
                          b'ctof: line 1: not a number: "x"\r\n' + PROMPT + b"\r\n")
+
+    def check_a_signal_adds_nothing(self, sig):
+        self.wait_for(PROMPT)
+        self.type(b"37\n")
+        self.wait_for(RESULT + b"98.599998" + PROMPT)
+        screen = self.screen
+        self.p.send_signal(sig)
+        self.assertEqual(self.p.wait(timeout=20), -sig)
+        self.read_for(0.3)
+        self.assertEqual(self.screen, screen)
+
+    def test_sigterm_adds_nothing_to_the_screen(self):
+        self.check_a_signal_adds_nothing(signal.SIGTERM)
+
+    def test_sighup_adds_nothing_to_the_screen(self):
+        self.check_a_signal_adds_nothing(signal.SIGHUP)
 
     def test_rejection_at_the_terminal(self):
         self.wait_for(PROMPT)

@@ -2,11 +2,8 @@
 
 #include <cstdint>
 
-#include <ctof/detail/add32.hpp>
-#include <ctof/detail/div5.hpp>
-#include <ctof/detail/ext.hpp>
+#include <ctof/detail/extended.hpp>
 #include <ctof/detail/float_fields.hpp>
-#include <ctof/detail/nonfinite.hpp>
 #include <ctof/detail/round_pack.hpp>
 #include <ctof/detail/unpack.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <ctof/detail/ext.hpp>
+#include <ctof/detail/extended.hpp>
 #include <ctof/detail/float_fields.hpp>
 
 namespace ctof::detail {
@@ -10,7 +10,7 @@ namespace ctof::detail {
 // round_pack returns the float bits of (-1)^neg * s, s normalised, rounded to
 // 24 bits, ties to even, or the signed infinity beyond the float range. It
 // is the one rounding to single precision of every finite result. s must be
-// at least 2^-126 (add32 gives at least 2^-23, estimate at least 2^-21), so
+// at least 2^-126 (add32 gives at least 2^-23), so
 // the result is never subnormal or zero. A significand that rounds up to
 // 2^24 carries into the exponent by the addition in float_pack, and into the
 // infinity from the largest exponent.

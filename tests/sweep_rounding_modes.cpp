@@ -1,0 +1,62 @@
+// A check to run by hand, not a test of the suite (it takes four times as
+// long as conversion_digest_sweep): every one of the 2^32 float bit patterns
+// through to_fahrenheit in each of the four rounding modes, compared with
+// detail::exact, which uses integers alone. The build makes it beside the
+// tests:
+//   build/dev/tests/sweep_rounding_modes
+// It prints, for each mode, how many inputs differ and the lowest of them,
+// and exits with status 1 if any does.
+
+#include <bit>
+#include <cfenv>
+#include <cstdint>
+#include <cstdio>
+
+#include "sweep.hpp"
+#include <ctof/fahrenheit.hpp>
+
+namespace {
+
+struct tally {
+    std::uint64_t differ = 0;
+    std::uint32_t first = 0; // the lowest input that differs, where one does
+};
+
+} // namespace
+
+int main() {
+    struct mode {
+        int value;
+        const char* name;
+    };
+    bool all_equal = true;
+    for (mode m : {mode{FE_TONEAREST, "to nearest"}, mode{FE_UPWARD, "upward"},
+                   mode{FE_DOWNWARD, "downward"}, mode{FE_TOWARDZERO, "toward zero"}}) {
+        tally total = sweep_bits<tally>(
+            [m](tally& t, std::uint32_t in) {
+                // The rounding mode belongs to each thread: set it in each
+                // sweeping thread, once.
+                thread_local int in_force = -1;
+                if (in_force != m.value) {
+                    std::fesetround(m.value);
+                    in_force = m.value;
+                }
+                auto got =
+                    std::bit_cast<std::uint32_t>(ctof::to_fahrenheit(std::bit_cast<float>(in)));
+                if (got != ctof::detail::exact(in) && t.differ++ == 0)
+                    t.first = in;
+            },
+            [](tally& into, const tally& part) {
+                if (part.differ != 0 && (into.differ == 0 || part.first < into.first))
+                    into.first = part.first;
+                into.differ += part.differ;
+            });
+        std::printf("%s: %llu inputs differ", m.name,
+                    static_cast<unsigned long long>(total.differ));
+        if (total.differ != 0)
+            std::printf(", the lowest 0x%08x", total.first);
+        std::printf("\n");
+        all_equal = all_equal && total.differ == 0;
+    }
+    return all_equal ? 0 : 1;
+}
