@@ -134,19 +134,19 @@ int fail(std::string_view what, int err) {
     return 2;
 }
 
-// The result text and the next prompt are reserved together: one check of
-// the room for both.
+// The result text and the next prompt: answer_max bytes at most. The room
+// for a block's answers is reserved once, and each is written without a check
+// of its own: callgrind counted 297 instructions a number on
+// bench/throughput.sh's input with one room check an answer, 280 with one a
+// block.
 constexpr std::size_t answer_max = result.size() + fixed6_max + prompt.size();
+static_assert(block_max * answer_max <= sizeof output::buf);
 
-bool write_answer(float ftemp) {
-    char* p = room(out, answer_max);
-    if (p == nullptr)
-        return false;
+char* write_answer(char* p, float ftemp) noexcept {
     std::memcpy(p, result.data(), result.size());
     p = format_fixed6(p + result.size(), ftemp);
     std::memcpy(p, prompt.data(), prompt.size());
-    commit(out, p + prompt.size());
-    return true;
+    return p + prompt.size();
 }
 
 // reject tells why a reading was not converted, then asks for the next one.
@@ -179,51 +179,61 @@ int main() {
         if (io_interrupted())
             end_by_interrupt();
         int n = read_block(rd, block);
-        for (int i = 0; i < n; ++i)
+        // Every reading but a block's last is a number.
+        int numbers = block[n - 1].kind == outcome::number ? n : n - 1;
+        for (int i = 0; i < numbers; ++i)
             ftemp[i] = to_fahrenheit(block[i].value);
-        for (int i = 0; i < n; ++i) {
-            const reading& r = block[i];
-            switch (r.kind) {
-            // [[likely]]: without it GCC 12 takes this branch for a cold one
-            // and copies the texts' 41 bytes with rep movs, which callgrind
-            // counts as 94 instructions a number, against 12 for the moves.
-            case outcome::number:
-                [[likely]]
+        if (numbers > 0) {
+            auto left = static_cast<std::size_t>(numbers);
+            char* p = room(out, left * answer_max);
+            if (p == nullptr)
+                return fail("write error", out.err);
+            for (int i = 0; i < numbers; ++i) {
+                --left;
                 // The range rule: a Celsius value beyond the floats, or one
                 // whose Fahrenheit value is, has no result to show.
-                if (std::isinf(ftemp[i])) {
+                if (std::isinf(ftemp[i])) [[unlikely]] {
+                    commit(out, p);
                     status = 1;
-                    if (!reject(r, why_out_of_range))
+                    if (!reject(block[i], why_out_of_range))
                         return fail("write error", out.err);
+                    p = room(out, left * answer_max);
+                    if (p == nullptr)
+                        return fail("write error", out.err);
+                    continue;
                 }
-                else if (!write_answer(ftemp[i])) {
-                    return fail("write error", out.err);
-                }
-                break;
-            case outcome::not_a_number:
-                status = 1;
-                if (!reject(r, why_not_a_number))
-                    return fail("write error", out.err);
-                break;
-            case outcome::end:
-                // The last prompt ends no line; at a terminal the shell's
-                // prompt would stand on the same line.
-                if (io_is_terminal(stdout_fd))
-                    put(out, "\n");
-                if (!drain(out))
-                    return fail("write error", out.err);
-                if (io_interrupted())
-                    end_by_interrupt();
-                return status;
-            case outcome::failed:
-                // What was produced is written out before the failure is
-                // told; the text of the reading that failed counts for
-                // nothing.
-                drain(out);
-                return fail("read error", in.err);
-            case outcome::stopped: // write_out could not write out
-                return fail("write error", out.err);
+                p = write_answer(p, ftemp[i]);
             }
+            commit(out, p);
+        }
+        if (numbers == n)
+            continue;
+        const reading& r = block[n - 1];
+        switch (r.kind) {
+        case outcome::number:
+            break;
+        case outcome::not_a_number:
+            status = 1;
+            if (!reject(r, why_not_a_number))
+                return fail("write error", out.err);
+            break;
+        case outcome::end:
+            // The last prompt ends no line; at a terminal the shell's prompt
+            // would stand on the same line.
+            if (io_is_terminal(stdout_fd))
+                put(out, "\n");
+            if (!drain(out))
+                return fail("write error", out.err);
+            if (io_interrupted())
+                end_by_interrupt();
+            return status;
+        case outcome::failed:
+            // What was produced is written out before the failure is told;
+            // the text of the reading that failed counts for nothing.
+            drain(out);
+            return fail("read error", in.err);
+        case outcome::stopped: // write_out could not write out
+            return fail("write error", out.err);
         }
     }
 }

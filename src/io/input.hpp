@@ -38,9 +38,9 @@ struct input {
 // more reads once more, keeping the bytes held that are not consumed: they
 // move to the front of the buffer (pos becomes 0) and the new bytes follow
 // them. Before it reads it calls before_wait. Answers bytes when at least one
-// new byte is held; end at the end of input; failed when the read or the hook
-// failed (err, hook_failed tell). End and failure stay: later calls answer
-// the same at once. Needs end - pos < sizeof buf.
+// new byte is held; end at the end of input; failed when the read failed
+// (err tells why); stopped when before_wait said stop. End and a failed read
+// stay: later calls answer the same at once. Needs end - pos < sizeof buf.
 supply more(input& in) noexcept;
 
 } // namespace ctof

@@ -53,20 +53,36 @@ inline void close(cursor& c) noexcept {
     c.in->pos = static_cast<std::size_t>(c.p - c.in->buf);
 }
 
-// refill is peek where no byte is held: the bytes held run out. When the
-// cursor may refill, it asks the input for more and returns the next byte;
-// else, or when none comes, it records why in why and returns -1, at once on
-// every later call.
-int refill(cursor& c) noexcept;
+// refill is peek's way where no byte is held: the bytes held run out. When
+// the cursor may refill, it asks the input for more; else, or when none
+// comes, it records why in why, and then answers at once on every later
+// call. It takes and gives back the cursor by value, out of line, so that no
+// address of the caller's cursor is taken and its positions stay in
+// registers while bytes are held: callgrind counted 305 instructions a
+// number on bench/throughput.sh's input with a reference here, and 297 with
+// the value.
+[[gnu::noinline]] cursor refill(cursor c) noexcept;
 
 // peek returns the next byte, without taking it; -1 when there is none.
 inline int peek(cursor& c) noexcept {
-    return c.p != c.e ? *c.p : refill(c);
+    if (c.p != c.e) [[likely]]
+        return *c.p;
+    if (!c.may_refill) {
+        if (c.why == halt::none)
+            c.why = halt::unheld;
+        return -1;
+    }
+    c = refill(c);
+    return c.why == halt::none ? *c.p : -1;
 }
 
-// skip takes the byte that peek returned.
+// skip takes the byte that peek returned; skip_if takes it when take is
+// true.
 inline void skip(cursor& c) noexcept {
     ++c.p;
+}
+inline void skip_if(cursor& c, bool take) noexcept {
+    c.p += take;
 }
 
 // held8 tells whether eight bytes are held from the next one; load8 returns
@@ -110,13 +126,17 @@ inline void begin_text(cursor& c) noexcept {
     c.text = c.p;
     c.kept_size = 0;
 }
-void end_kept_text(cursor& c) noexcept;
+// keep appends the bytes [from, to) of a text to what kept holds of it, its
+// first shown_max bytes, and returns the text's size so far; kept_size is
+// its size before them.
+std::uint64_t keep(char* kept, std::uint64_t kept_size, const unsigned char* from,
+                   const unsigned char* to) noexcept;
 inline void end_text(cursor& c, const char*& first, std::uint64_t& size) noexcept {
-    if (c.kept_size == 0) {
+    if (c.kept_size == 0) [[likely]] {
         first = reinterpret_cast<const char*>(c.text);
         size = static_cast<std::uint64_t>(c.p - c.text);
     } else {
-        end_kept_text(c);
+        c.kept_size = keep(c.kept, c.kept_size, c.text, c.p);
         first = c.kept;
         size = c.kept_size;
     }

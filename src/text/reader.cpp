@@ -65,21 +65,23 @@ std::uint32_t digits_value(std::uint64_t x, unsigned n) {
 constexpr std::uint64_t word_pow10[9] = {1,      10,      100,      1000,     10000,
                                          100000, 1000000, 10000000, 100000000};
 
-// spill moves the word_digits digits held in n.w, the last n.frac of them
-// after the point, into dec, which takes the number's further digits: once,
-// when the digit after them arrives.
-void spill(decimal& dec, const parsed& n) {
+// spill moves the word_digits digits held in w, the last frac of them after
+// the point, into dec, which takes the number's further digits: once, when
+// the digit after them arrives. Out of line and given the word by value, so
+// that the parsed number stays in registers on the common way: callgrind
+// counted 276 instructions a number on bench/throughput.sh's input with the
+// parsed number passed by reference, 271 with this.
+[[gnu::noinline]] void spill(decimal& dec, std::uint64_t w, int frac) {
     dec.count = 0;
     dec.sticky = false;
     dec.point = 0;
     std::uint8_t d[word_digits];
-    std::uint64_t w = n.w;
     for (int i = word_digits - 1; i >= 0; --i) {
         d[i] = static_cast<std::uint8_t>(w % 10);
         w /= 10;
     }
     for (int i = 0; i < word_digits; ++i)
-        add_digit(dec, d[i], i >= word_digits - n.frac);
+        add_digit(dec, d[i], i >= word_digits - frac);
 }
 
 // first_set returns the index of the byte of the lowest bit set in m; 8 when
@@ -91,37 +93,46 @@ unsigned first_set(std::uint64_t m) {
 // digits reads digits with at most one point, the first a digit, into n (and
 // dec past word_digits digits); point tells whether the point came before
 // the first digit.
-void digits(cursor& c, parsed& n, decimal& dec, bool point) {
+[[gnu::always_inline]] inline void digits(cursor& c, parsed& n, decimal& dec, bool point) {
     n.w = 0;
     n.nd = 0;
     n.frac = 0;
     n.wide = false;
     // The common number, whose digits, with a point among them, end within
     // the eight bytes held: one load, the point taken out of it, and one
-    // conversion of up to seven digits.
+    // conversion of up to seven digits. The first byte that is no digit is
+    // found by its bit alone, with no shift by a count: the common way took
+    // 268 instructions a number (callgrind, bench/throughput.sh's input)
+    // with this, 271 with shifts by the count of digits.
     if (held8(c)) {
         std::uint64_t x = load8(c) ^ (0x30 * ones);
         std::uint64_t bad = nondigits(x);
-        unsigned k = first_set(bad); // the digits before the first other byte, 1 to 8
-        unsigned taken = k;
-        unsigned frac = point ? k : 0;
-        if (k < 8 && !point && ((x >> (8 * k)) & 0xff) == ('.' ^ '0')) {
-            // The byte after the fraction's digits, if held among the eight.
-            taken = first_set(bad & (bad - 1));
-            frac = taken - k - 1;
-            // Take the point out: the bytes after it move down one.
-            std::uint64_t low = (std::uint64_t{1} << (8 * k)) - 1;
-            x = (x & low) | ((x >> 8) & ~low);
-            k = taken - 1;
-        }
-        if (taken < 8) {
-            // The byte at taken is neither a digit nor a point that may
-            // still come: the digits end there.
-            n.w = digits_value(x, k);
-            n.nd = static_cast<int>(k);
-            n.frac = static_cast<int>(frac);
-            take8(c, taken);
-            return;
+        if (bad != 0) {
+            // unit is 1 in the low bit of the first byte that is no digit;
+            // below, the bytes before it: the digits, one at least.
+            std::uint64_t unit = (bad & (0 - bad)) >> 7;
+            std::uint64_t below = unit - 1;
+            unsigned k = first_set(bad);
+            if (point || (x & (unit * 0xff)) != unit * ('.' ^ '0')) {
+                n.w = digits_value(x, k);
+                n.nd = static_cast<int>(k);
+                n.frac = point ? static_cast<int>(k) : 0;
+                take8(c, k);
+                return;
+            }
+            // A point: the bytes after it move down one, over it. The
+            // fraction's digits end where the first byte after the point
+            // that is no digit stands, if it is among the eight.
+            std::uint64_t after = (bad >> 8) & ~below;
+            if (after != 0) {
+                unsigned nd = first_set(after);
+                x = (x & below) | ((x >> 8) & ~below);
+                n.w = digits_value(x, nd);
+                n.nd = static_cast<int>(nd);
+                n.frac = static_cast<int>(nd - k);
+                take8(c, nd + 1);
+                return;
+            }
         }
     }
     for (;;) {
@@ -151,7 +162,7 @@ void digits(cursor& c, parsed& n, decimal& dec, bool point) {
                 n.frac += point ? 1 : 0;
             } else {
                 if (!n.wide)
-                    spill(dec, n);
+                    spill(dec, n.w, n.frac);
                 n.wide = true;
                 add_digit(dec, d, point);
             }
@@ -166,7 +177,7 @@ void digits(cursor& c, parsed& n, decimal& dec, bool point) {
 
 // exponent reads an exponent into n.x, when the marker is followed by
 // digits, or by a sign and digits; else it leaves the marker in the input.
-void exponent(cursor& c, parsed& n) {
+[[gnu::always_inline]] inline void exponent(cursor& c, parsed& n) {
     n.x = 0;
     if ((peek(c) | 0x20) != 'e')
         return;
@@ -198,12 +209,13 @@ void exponent(cursor& c, parsed& n) {
 // scan reads the token at the cursor, whose first byte ch is held and is not
 // white space: a number into n, true; or a word up to the next white space,
 // false.
-bool scan(cursor& c, int ch, parsed& n, decimal& dec) {
+[[gnu::always_inline]] inline bool scan(cursor& c, int ch, parsed& n, decimal& dec) {
+    // The sign is taken without a branch on it: half of the inputs would
+    // mispredict one (callgrind --branch-sim=yes: one miss in two numbers on
+    // bench/throughput.sh's input with a branch, none with this).
     n.negative = ch == '-';
-    if (is_sign(ch)) {
-        skip(c);
-        ch = peek(c);
-    }
+    skip_if(c, is_sign(ch));
+    ch = peek(c);
     bool point = ch == '.';
     if (point) {
         skip(c);
@@ -233,56 +245,80 @@ shown_text show(const reading& r) noexcept {
     return t;
 }
 
+namespace {
+
+// How a token's reading ends: a number, after which the block goes on; a
+// reading that ends the block; or none, when the bytes held did not finish
+// the token, which begins the next block.
+enum class step : std::uint8_t { number, last, none };
+
+// token skips white space and reads the token after it into r. It is
+// inlined twice: for the block's first token, where the cursor may refill,
+// and in the loop of the later ones, where it may not and the compiler drops
+// the refill from the loop: callgrind counted 278 instructions a number on
+// bench/throughput.sh's input with one loop for all, and 276 with the two.
+[[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r,
+                                         decimal& dec) noexcept {
+    int ch = peek(c);
+    while (is_space(ch)) {
+        line += ch == '\n' ? 1 : 0;
+        skip(c);
+        ch = peek(c);
+    }
+    r.line = line;
+    r.value = 0;
+    if (ch < 0) {
+        if (c.why == halt::unheld)
+            return step::none;
+        r.kind = c.why == halt::end      ? outcome::end
+                 : c.why == halt::failed ? outcome::failed
+                                         : outcome::stopped;
+        return step::last;
+    }
+    begin_text(c);
+    parsed n{};
+    bool number = scan(c, ch, n, dec);
+    if (c.why > halt::end) {
+        if (c.why == halt::unheld) {
+            to_text_start(c);
+            return step::none;
+        }
+        r.kind = c.why == halt::failed ? outcome::failed : outcome::stopped;
+        return step::last;
+    }
+    end_text(c, r.text, r.size);
+    if (!number) {
+        r.kind = outcome::not_a_number;
+        return step::last;
+    }
+    r.kind = outcome::number;
+    r.value = to_float(n, dec);
+    return step::number;
+}
+
+} // namespace
+
 int read_block(reader& rd, reading (&out)[block_max]) noexcept {
     cursor c = open(*rd.in, rd.kept);
     std::uint64_t line = rd.line; // in a register, not in memory, while the block is read
-    int count = 0;
-    for (;;) {
-        int ch = peek(c);
-        while (is_space(ch)) {
-            line += ch == '\n' ? 1 : 0;
-            skip(c);
-            ch = peek(c);
-        }
-        reading& r = out[count];
-        r.line = line;
-        r.value = 0;
-        if (ch < 0) {
-            if (c.why == halt::unheld)
-                break; // the block has a reading: this one needed a refill
-            r.kind = c.why == halt::end      ? outcome::end
-                     : c.why == halt::failed ? outcome::failed
-                                             : outcome::stopped;
-            ++count;
-            break;
-        }
-        begin_text(c);
-        parsed n;
-        bool number = scan(c, ch, n, rd.dec);
-        if (c.why > halt::end) {
-            if (c.why == halt::unheld) {
-                to_text_start(c); // the token begins the next block
+    // The first token is read whatever it takes; it is a reading, since the
+    // cursor refills until it is finished.
+    reading* r = out + 1;
+    if (token(c, line, out[0], rd.dec) == step::number) {
+        c.may_refill = false;
+        for (; r != out + block_max; ++r) {
+            step s = token(c, line, *r, rd.dec);
+            if (s == step::none)
+                break;
+            if (s == step::last) {
+                ++r;
                 break;
             }
-            r.kind = c.why == halt::failed ? outcome::failed : outcome::stopped;
-            ++count;
-            break;
         }
-        end_text(c, r.text, r.size);
-        ++count;
-        if (!number) {
-            r.kind = outcome::not_a_number;
-            break;
-        }
-        r.kind = outcome::number;
-        r.value = to_float(n, rd.dec);
-        c.may_refill = false;
-        if (count == block_max)
-            break;
     }
     rd.line = line;
     close(c);
-    return count;
+    return static_cast<int>(r - out);
 }
 
 } // namespace ctof
