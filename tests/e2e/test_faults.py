@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ctof when its streams fail or go away: a failed write is fatal and told
 once, a broken pipe ends it as it ends any filter, an interrupt leaves what
 was written a prefix of the whole output. The test runner needs POSIX; the
