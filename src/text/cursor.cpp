@@ -8,7 +8,7 @@ std::uint64_t keep(char* kept, std::uint64_t kept_size, const unsigned char* fro
     auto n = static_cast<std::uint64_t>(to - from);
     if (kept_size < shown_max) {
         std::uint64_t room = shown_max - kept_size;
-        std::memcpy(kept + kept_size, from, n < room ? n : room);
+        std::memcpy(kept + kept_size, from, static_cast<std::size_t>(n < room ? n : room));
     }
     return kept_size + n;
 }
