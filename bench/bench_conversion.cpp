@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of to_fahrenheit beside the x87 extended-precision expression it
 // reproduces, over the same inputs in one run: ordinary temperatures
 // (hundredths from -300.00 to 300.00 drawn at random, and the same range in

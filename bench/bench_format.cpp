@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // format_fixed6 against std::to_chars(double, fixed, 6) on the same inputs:
 //
 //  - typical: the Fahrenheit values of Celsius -100.00 .. 100.00 in steps of

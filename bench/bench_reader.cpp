@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading everyday numbers, one a line ("-12.34\n", -100.00 to 100.00):
 // read_block against std::from_chars and strtof on the same text, in one
 // run. Each reports the time per_number; their ratio is the figure to compare.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue built the straightforward way, with stdio: scanf "%f" to
 // read, printf "%f" to write, a flush after every text, and the conversion
 // as one long double expression (the x87 format on x86-64, so its results

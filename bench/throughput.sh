@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures ctof on redirected files of temperatures, one a line, of two kinds:
 # "script", spread uniformly over -100 to 100 with two decimals, and "typed",
 # as people type them (a third integers, a third one decimal, a third two).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds GoogleTest from the sources that Debian's libgtest-dev ships in
 # /usr/src/googletest with a cross toolchain file, and installs it into that
 # toolchain's root, where find_package(GTest) of a cross build finds it.

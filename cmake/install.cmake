@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts in place, in two components:
 #   program  ctof and its manual page (only when ctof is the top project:
 #            a project that takes ctof in wants the library, not our program)

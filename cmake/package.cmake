@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages with CPack (the package preset: cmake --workflow --preset package):
 #   ctof      /usr/bin/ctof and its manual page; Depends computed from the
 #             binary by dpkg-shlibdeps

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings for every target of the project. CTOF_WERROR turns them into
 # errors; it is on by default where the environment says CI=true.
 if("$ENV{CI}" STREQUAL "true")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes through an input into the reader, against the independent
 // model of the tests (a plain grammar matcher and strtof in the "C" locale):
 // every reading must match it in kind, value bits (out_of_range exactly when

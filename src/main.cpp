@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ctof: reads temperatures in degrees Celsius from standard input and writes
 // each in degrees Fahrenheit, with a prompt before every reading.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // to_fahrenheit on chosen inputs, grouped by what they exercise. Every wanted
 // result is the float bit pattern of the x87 extended-precision expression
 // (float)(((long double)c * 9) / 5 + 32) on x86-64 Linux, with its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digest (conversion_digest.hpp) of to_fahrenheit over all 2^32 float bit
 // patterns, against the digest of the x87 extended-precision expression over
 // the same inputs. It proves the same bits as conversion_x87_sweep on

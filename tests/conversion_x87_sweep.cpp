@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every one of the 2^32 float bit patterns through to_fahrenheit and through
 // the x87 extended-precision expression it reproduces, compared bit for bit
 // (NaN payloads included). Also prints the digest of the x87 results, the

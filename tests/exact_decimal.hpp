@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // exact decimal texts of binary values, worked out digit by digit, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Test plumbing: bytes fed through a real descriptor into an input, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A search program, not a test: it lists inputs for which the same three
 // steps carried out in double arithmetic, or in IEEE quadruple arithmetic,
 // give other float bits than the x87 extended format, the formats that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six-decimal writer on hand-picked values, grouped by what can go wrong.
 // Each expected text is the exact decimal value of the float rounded to six
 // decimals, halfway cases to even. The exhaustive comparison with

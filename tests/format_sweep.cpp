@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every one of the 2^32 float bit patterns: format_fixed6 must write the same
 // bytes as std::to_chars(double(value), std::chars_format::fixed, 6).
 //

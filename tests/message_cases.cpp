@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line told on standard error for a rejected text: how the text is
 // shown (escaped, cut at 40 bytes) and how the line number is written.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output buffer in front of a scripted descriptor: what reaches the
 // descriptor, in order and once, whatever count each write takes; a write
 // that fails, or takes nothing, is kept as the output's failure and told

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader on the corners of its grammar, its white space and line
 // counting, rejected words, the range of floats, and long digit strings
 // against strtof. Every input is also read with the buffer refilled after 1,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader against an independent model (a plain grammar matcher and
 // strtof in the "C" locale) on 10^7 random and adversarial strings: random
 // digit strings with points and exponents, complete or not; numbers next to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers of a hundred million digits, streamed through a pipe by a thread
 // (never held in memory), are read correctly rounded, with the exponent
 // counted exactly, in bounded memory: the reader holds only its input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check to run by hand, not a test of the suite (it takes four times as
 // long as conversion_digest_sweep): every one of the 2^32 float bit patterns
 // through to_fahrenheit in each of the four rounding modes, compared with

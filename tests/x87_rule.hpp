@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The rule as one expression in long double: multiply by 9, divide by 5,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Linux with Debian's g++-<triple>, the triple taken from the
 # cache variable CTOF_TRIPLE (or the environment variable of that name):
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/linux-cross.cmake -DCTOF_TRIPLE=s390x-linux-gnu ...

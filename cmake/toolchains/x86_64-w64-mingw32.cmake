@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Windows x86-64 with Debian's g++-mingw-w64-x86-64; the
 # built programs run under wine (ctest prefixes them with the emulator).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The conversion needs C++20 (std::bit_cast, std::is_constant_evaluated):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/platform.hpp"
 
 #include <atomic>

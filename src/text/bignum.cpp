@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/bignum.hpp"
 
 namespace ctof {

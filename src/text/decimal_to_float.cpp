@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/decimal_to_float.hpp"
 
 #include <bit>

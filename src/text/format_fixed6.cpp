@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text/format_fixed6.hpp"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the Fahrenheit value of 37 degrees Celsius: 98.599998.
 #include <ctof/fahrenheit.hpp>
 

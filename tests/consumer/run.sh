@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the consumer project three ways and checks that each build prints
 # the Fahrenheit value of 37, 98.599998, and the version of project() in
 # ctof's CMakeLists.txt:

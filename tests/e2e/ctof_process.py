@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs the built ctof for the end-to-end tests.
 
 The program is named by the environment: CTOF is its path, CTOF_EMULATOR an

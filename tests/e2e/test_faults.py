@@ -1,16 +1,20 @@
+# SPDX-License-Identifier: MIT
 """ctof when its streams fail or go away: a failed write is fatal and told
 once, a broken pipe ends it as it ends any filter, an interrupt leaves what
 was written a prefix of the whole output. The test runner needs POSIX; the
 program may be a Windows one under an emulator, where a broken pipe is a
 failed write and there are no signals."""
 
+import array
 import errno
+import fcntl
 import os
 import resource
 import signal
 import socket
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -195,6 +199,18 @@ SLOW = b"1.00000005960464477539062500000000000000000000000000001\n"
 SLOW_TEXT = PROMPT + RESULT + b"33.799999"
 
 
+# Linux's fcntl command for a pipe's capacity (fcntl.F_GETPIPE_SZ from
+# Python 3.10 on).
+F_GETPIPE_SZ = getattr(fcntl, "F_GETPIPE_SZ", 1032)
+
+
+def unread(fd):
+    """The bytes written into the pipe fd reads from and not yet read."""
+    count = array.array("i", [0])
+    fcntl.ioctl(fd, termios.FIONREAD, count)
+    return count[0]
+
+
 def check_prefix(test, out, whole_text=True):
     """Checks, block by block, that the file out holds a prefix of the
     output for the SLOW numbers; and with whole_text that it ends on a
@@ -253,7 +269,15 @@ class Interrupt(unittest.TestCase):
         r, w = os.pipe()
         p = self.start(w)
         os.close(w)
-        time.sleep(0.2)
+        # Full when the bytes unread fill the pipe's capacity but for less
+        # than a page (writes fill pages in part): only then has ctof surely
+        # started, caught the interrupts and come to wait on its write,
+        # however slowly it starts (under an emulator, say).
+        full = fcntl.fcntl(r, F_GETPIPE_SZ) - 4096
+        deadline = time.monotonic() + 30
+        while unread(r) < full:
+            self.assertLess(time.monotonic(), deadline, "the pipe never filled")
+            time.sleep(0.01)
         return p, os.fdopen(r, "rb")
 
     def test_a_second_signal_ends_it_at_once(self):

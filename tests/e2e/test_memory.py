@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ctof holds a bounded amount of memory whatever its input: a gigabyte of
 numbers, or one number of a hundred million digits, streamed through a pipe,
 peak at no more than a one-number run does (within 1 MiB). POSIX only."""

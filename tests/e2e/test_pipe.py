@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ctof driven line by line through pipes, as a script would: every prompt
 arrives before the next line is sent, and nothing waits in a buffer."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ctof on redirected input: what it writes, byte for byte, and how it ends."""
 
 import unittest

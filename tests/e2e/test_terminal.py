@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """ctof at a real terminal (a pseudo-terminal that echoes what is typed, as
 a terminal does): what the screen shows, the end-of-file key and the
 interrupt key. POSIX only."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <bit>
@@ -120,10 +121,11 @@ constexpr std::uint32_t binary64(float c) noexcept {
     b = (b + tie_low + ((b >> (double_extra_bits - 1)) & 2)) & ~double_extra_mask;
     auto f = std::bit_cast<std::uint32_t>(static_cast<float>(std::bit_cast<double>(b)));
 
-    // Decided apart: a NaN quieted, else the signed infinity.
+    // Decided apart: a NaN quieted (its exponent bits are all ones); any
+    // other input the signed infinity, its fraction cleared.
     std::uint32_t nan = below(float_inf_bits, mag);
     std::uint32_t apart =
-        ((u | float_quiet_bit) & nan) | (((u & float_sign_bit) | float_inf_bits) & ~nan);
+        (u | float_inf_bits | float_quiet_bit) & (nan | float_sign_bit | float_inf_bits);
     std::uint32_t keep = below(mag, first_overflow);
     return (f & keep) | (apart & ~keep);
 }
