@@ -91,6 +91,53 @@ unsigned first_set(std::uint64_t m) {
     return static_cast<unsigned>(std::countr_zero(m)) / 8;
 }
 
+// first_digits reads the common number's digits: the first a digit, a
+// point among them or none, all ending within the eight bytes held. It takes
+// them with one load, one classification of its bytes and one conversion,
+// and returns true; else it takes nothing and returns false, and digits reads
+// them. Tried before the scanner looks at the first byte for a point or a
+// digit, it answers those checks too: callgrind counted 259.4 instructions a
+// number on bench/throughput.sh's input (252.7 on its typed temperatures)
+// with those checks made first, 246.6 (241.2) with this. The first byte that is no digit is
+// found by its bit alone, with no shift by a count: the common way took 268
+// instructions a number (callgrind, bench/throughput.sh's input) with this,
+// 271 with shifts by the count of digits.
+[[gnu::always_inline]] inline bool first_digits(cursor& c, parsed& n) {
+    if (!held8(c))
+        return false;
+    std::uint64_t x = load8(c) ^ (0x30 * ones);
+    std::uint64_t bad = nondigits(x);
+    // unit is 1 in the low bit of the first byte that is no digit; below,
+    // the bytes before it: the digits. unit < 0x100 when there is no such
+    // byte (0) or when the first byte is none (1).
+    std::uint64_t unit = (bad & (0 - bad)) >> 7;
+    if (unit < 0x100)
+        return false;
+    std::uint64_t below = unit - 1;
+    unsigned k = first_set(bad);
+    n.wide = false;
+    if ((x & (unit * 0xff)) != unit * ('.' ^ '0')) {
+        n.w = digits_value(x, k);
+        n.nd = static_cast<int>(k);
+        n.frac = 0;
+        take8(c, k);
+        return true;
+    }
+    // A point: the bytes after it move down one, over it. The fraction's
+    // digits end where the first byte after the point that is no digit
+    // stands, if it is among the eight.
+    std::uint64_t after = (bad >> 8) & ~below;
+    if (after == 0)
+        return false;
+    unsigned nd = first_set(after);
+    x = (x & below) | ((x >> 8) & ~below);
+    n.w = digits_value(x, nd);
+    n.nd = static_cast<int>(nd);
+    n.frac = static_cast<int>(nd - k);
+    take8(c, nd + 1);
+    return true;
+}
+
 // digits reads digits with at most one point, the first a digit, into n (and
 // dec past word_digits digits); point tells whether the point came before
 // the first digit.
@@ -99,43 +146,6 @@ unsigned first_set(std::uint64_t m) {
     n.nd = 0;
     n.frac = 0;
     n.wide = false;
-    // The common number, whose digits, with a point among them, end within
-    // the eight bytes held: one load, the point taken out of it, and one
-    // conversion of up to seven digits. The first byte that is no digit is
-    // found by its bit alone, with no shift by a count: the common way took
-    // 268 instructions a number (callgrind, bench/throughput.sh's input)
-    // with this, 271 with shifts by the count of digits.
-    if (held8(c)) {
-        std::uint64_t x = load8(c) ^ (0x30 * ones);
-        std::uint64_t bad = nondigits(x);
-        if (bad != 0) {
-            // unit is 1 in the low bit of the first byte that is no digit;
-            // below, the bytes before it: the digits, one at least.
-            std::uint64_t unit = (bad & (0 - bad)) >> 7;
-            std::uint64_t below = unit - 1;
-            unsigned k = first_set(bad);
-            if (point || (x & (unit * 0xff)) != unit * ('.' ^ '0')) {
-                n.w = digits_value(x, k);
-                n.nd = static_cast<int>(k);
-                n.frac = point ? static_cast<int>(k) : 0;
-                take8(c, k);
-                return;
-            }
-            // A point: the bytes after it move down one, over it. The
-            // fraction's digits end where the first byte after the point
-            // that is no digit stands, if it is among the eight.
-            std::uint64_t after = (bad >> 8) & ~below;
-            if (after != 0) {
-                unsigned nd = first_set(after);
-                x = (x & below) | ((x >> 8) & ~below);
-                n.w = digits_value(x, nd);
-                n.nd = static_cast<int>(nd);
-                n.frac = static_cast<int>(nd - k);
-                take8(c, nd + 1);
-                return;
-            }
-        }
-    }
     for (;;) {
         if (held8(c)) {
             std::uint64_t x = load8(c) ^ (0x30 * ones);
@@ -216,20 +226,22 @@ unsigned first_set(std::uint64_t m) {
     // bench/throughput.sh's input with a branch, none with this).
     n.negative = ch == '-';
     skip_if(c, is_sign(ch));
-    ch = peek(c);
-    bool point = ch == '.';
-    if (point) {
-        skip(c);
+    if (!first_digits(c, n)) {
         ch = peek(c);
-    }
-    if (!is_digit(ch)) {
-        while (ch >= 0 && !is_space(ch)) {
+        bool point = ch == '.';
+        if (point) {
             skip(c);
             ch = peek(c);
         }
-        return false;
+        if (!is_digit(ch)) {
+            while (ch >= 0 && !is_space(ch)) {
+                skip(c);
+                ch = peek(c);
+            }
+            return false;
+        }
+        digits(c, n, dec, point);
     }
-    digits(c, n, dec, point);
     exponent(c, n);
     if (n.wide)
         add_exponent(dec, n.x);
