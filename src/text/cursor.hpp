@@ -77,6 +77,11 @@ inline int peek(cursor& c) noexcept {
     return c.why == halt::none ? *c.p : -1;
 }
 
+// peek_held returns the next byte, which the caller knows to be held.
+inline int peek_held(const cursor& c) noexcept {
+    return *c.p;
+}
+
 // skip takes the byte that peek returned; skip_if takes it when take is
 // true.
 inline void skip(cursor& c) noexcept {

@@ -143,8 +143,9 @@ unsigned first_set(std::uint64_t m) {
 
 // digits reads digits with at most one point, the first a digit, into n (and
 // dec past word_digits digits); point tells whether the point came before
-// the first digit.
-[[gnu::always_inline]] inline void digits(cursor& c, parsed& n, decimal& dec, bool point) {
+// the first digit. It returns the byte after them, not taken; -1 when there
+// is none.
+[[gnu::always_inline]] inline int digits(cursor& c, parsed& n, decimal& dec, bool point) {
     n.w = 0;
     n.nd = 0;
     n.frac = 0;
@@ -183,7 +184,7 @@ unsigned first_set(std::uint64_t m) {
         } else if (ch == '.' && !point) {
             point = true;
         } else {
-            return;
+            return ch;
         }
         skip(c);
     }
@@ -191,13 +192,14 @@ unsigned first_set(std::uint64_t m) {
 
 // exponent reads an exponent into n.x, when the marker is followed by
 // digits, or by a sign and digits; else it leaves the marker in the input.
-[[gnu::always_inline]] inline void exponent(cursor& c, parsed& n) {
+// ch is the next byte, as peek returned it: the digits' last look serves.
+[[gnu::always_inline]] inline void exponent(cursor& c, parsed& n, int ch) {
     n.x = 0;
-    if ((peek(c) | 0x20) != 'e')
+    if ((ch | 0x20) != 'e')
         return;
     set_mark(c);
     skip(c);
-    int ch = peek(c);
+    ch = peek(c);
     bool negative = ch == '-';
     if (is_sign(ch)) {
         skip(c);
@@ -229,7 +231,13 @@ unsigned first_set(std::uint64_t m) {
     // bench/throughput.sh's input with a branch, none with this).
     n.negative = ch == '-';
     skip_if(c, is_sign(ch));
-    if (!first_digits(c, n)) {
+    // After the common number's digits the next byte is among the eight,
+    // and the exponent takes the byte that the scanner last looked at, with
+    // no second look: callgrind counted 241.6 instructions a number on
+    // bench/throughput.sh's input with a look of its own, 236.7 with this.
+    if (first_digits(c, n)) {
+        ch = peek_held(c);
+    } else {
         ch = peek(c);
         bool point = ch == '.';
         if (point) {
@@ -243,9 +251,9 @@ unsigned first_set(std::uint64_t m) {
             }
             return false;
         }
-        digits(c, n, dec, point);
+        ch = digits(c, n, dec, point);
     }
-    exponent(c, n);
+    exponent(c, n, ch);
     if (n.wide)
         add_exponent(dec, n.x);
     return true;
