@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "text/decimal.hpp"
@@ -25,16 +24,19 @@ struct parsed {
     bool wide; // more than word_digits digits
 };
 
-// with_sign returns f, which is not negative, negated when negative: by its
-// sign bit, with no branch on the sign, which half of the inputs mispredict
-// (callgrind --branch-sim=yes counted one miss in two numbers here on
+// with_sign returns f, which is not negative, negated when negative, with no
+// branch on the sign, which half of the inputs mispredict (callgrind
+// --branch-sim=yes counted one miss in two numbers here on
 // bench/throughput.sh's input with `negative ? -f : f`, none with this).
 // With the scanner's sign taken the same way it costs 5 instructions a
 // number (268 to 274) and saves a thirteenth of the time: 45.2 to 41.8 ms for a
-// million numbers (hyperfine, medians of three paired rounds).
+// million numbers (hyperfine, medians of three paired rounds). The product
+// by 1 or -1 is exact, -0 for 0 among them, and takes one instruction a
+// number fewer than setting the sign bit in the float's bits (callgrind,
+// bench/throughput.sh's input: 236.7 to 235.7).
 inline float with_sign(float f, bool negative) noexcept {
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) |
-                                static_cast<std::uint32_t>(negative) << 31);
+    constexpr float signs[2] = {1.0f, -1.0f};
+    return f * signs[negative];
 }
 
 // 10^k for k <= 10 is an exact float: 5^10 < 2^24.
