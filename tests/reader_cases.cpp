@@ -214,6 +214,26 @@ TEST(reader, nul_and_high_bytes) {
           end()}},
         {"7\xc3\xa9", {num("7", 7.0f), word("\xc3\xa9"), end()}},
         {"\x80 -\x80", {word("\x80"), word("-\x80"), end()}},
+        // Bytes from 0x8a up carry into the next byte of an eight-byte test:
+        // the first one still ends the number, before a point or after it.
+        {"12\xff"
+         "5 1.5\xff"
+         "7 3.\xba"
+         "1 -0.25\x8a"
+         "99",
+         {num("12", 12.0f),
+          word("\xff"
+               "5"),
+          num("1.5", 1.5f),
+          word("\xff"
+               "7"),
+          num("3.", 3.0f),
+          word("\xba"
+               "1"),
+          num("-0.25", -0.25f),
+          word("\x8a"
+               "99"),
+          end()}},
     });
 }
 
