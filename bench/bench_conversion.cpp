@@ -64,15 +64,7 @@ std::vector<float> hundredths_in_order() {
 
 template <class Convert>
 void plain_loop(benchmark::State& state, Convert convert) {
-    std::vector<float> in = hundredths_in_order();
-    std::vector<float> out(in.size());
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < in.size(); ++i)
-            out[i] = convert(in[i]);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    run(state, hundredths_in_order(), convert);
 }
 
 // Each conversion twice: inlined into the loop, as a caller that includes
