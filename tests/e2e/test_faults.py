@@ -179,16 +179,8 @@ class GoingAway(unittest.TestCase):
             p.stderr.close()
             self.assertEqual(status, -signal.SIGINT)
             self.assertEqual(err, b"")
-            # The output grows with the program's speed (hundreds of MB):
-            # compare it block by block against the repeated answer, whose
-            # length every block's is a multiple of.
-            one = PROMPT + RESULT + b"98.599998"
-            block = one * 4096
-            out.seek(0)
-            size = 0
-            while piece := out.read(len(block)):
-                self.assertEqual(piece, block[:len(piece)], f"at byte {size}")
-                size += len(piece)
+            # The output grows with the program's speed (hundreds of MB).
+            size = check_prefix(self, out, PROMPT + RESULT + b"98.599998", whole_text=False)
         self.assertGreater(size, 0)
 
 
@@ -211,11 +203,12 @@ def unread(fd):
     return count[0]
 
 
-def check_prefix(test, out, whole_text=True):
+def check_prefix(test, out, answer=SLOW_TEXT, whole_text=True):
     """Checks, block by block, that the file out holds a prefix of the
-    output for the SLOW numbers; and with whole_text that it ends on a
-    whole text (after a prompt or a result). Returns its size."""
-    one = text(SLOW_TEXT)
+    output for a run of one number whose answer (a prompt and its result) is
+    given, the SLOW number's by default; and with whole_text that it ends on
+    a whole text (after a prompt or a result). Returns its size."""
+    one = text(answer)
     block = one * 4096
     out.seek(0)
     size = 0
