@@ -30,17 +30,22 @@
 using namespace ctof;
 
 // A temporary file (removed when closed) holding bytes, positioned at its
-// start.
+// start; nullptr if none could be made. std::tmpfile fails now and then
+// where several test programs make temporary files at once (seen under wine
+// on two cores: one failure among the thousands of files reader_cases
+// makes), so a failed attempt is tried again, a bounded number of times.
 inline std::FILE* temp_with(std::string_view bytes) {
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr)
-        return nullptr;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::FILE* f = std::tmpfile();
+        if (f == nullptr)
+            continue;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0) {
+            std::rewind(f);
+            return f;
+        }
         std::fclose(f);
-        return nullptr;
     }
-    std::rewind(f);
-    return f;
+    return nullptr;
 }
 
 // What a reading gives, as the tests compare it: the program's range rule
