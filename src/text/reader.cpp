@@ -24,8 +24,12 @@ namespace ctof {
 
 namespace {
 
+// is_space tests first for the bytes above the space, the common answer
+// (a sign or a digit after a line feed) in one comparison: callgrind counted
+// 228.6 instructions a number on bench/throughput.sh's input (222.9 on its
+// typed temperatures) without that test, 225.6 (220.0) with it.
 bool is_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return c <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
 }
 bool is_sign(int c) {
     return c == '+' || c == '-';
@@ -290,7 +294,16 @@ enum class step : std::uint8_t { number, last, none };
 // bench/throughput.sh's input with one loop for all, and 276 with the two.
 [[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r,
                                          decimal& dec) noexcept {
+    // One line feed between two numbers is the common white space, taken
+    // before the general loop: callgrind counted 233.7 instructions a number
+    // on bench/throughput.sh's input (228.0 on its typed temperatures) with
+    // the loop alone, 228.6 (222.9) with this.
     int ch = peek(c);
+    if (ch == '\n') [[likely]] {
+        ++line;
+        skip(c);
+        ch = peek(c);
+    }
     while (is_space(ch)) {
         line += ch == '\n' ? 1 : 0;
         skip(c);
