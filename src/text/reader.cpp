@@ -147,7 +147,13 @@ unsigned first_set(std::uint64_t m) {
     x = (x & below) | ((x >> 8) & ~below);
     n.w = digits_value(x, nd);
     n.nd = static_cast<int>(nd);
-    n.frac = static_cast<int>(nd - k);
+    // nd > k, so the mask changes nothing; it tells the compiler that frac
+    // is 0 to 7, and to_float's range test of the exponent goes, with the
+    // choice between division and product: callgrind counted 214.2
+    // instructions a number on bench/throughput.sh's input (209.2 on its
+    // typed temperatures) without it, 210.2 (204.9) with it and with
+    // to_float's division for e10 = 0.
+    n.frac = static_cast<int>((nd - k) & 7);
     take8(c, nd + 1);
     return true;
 }
@@ -201,16 +207,17 @@ unsigned first_set(std::uint64_t m) {
     }
 }
 
-// exponent reads an exponent into n.x, when the marker is followed by
-// digits, or by a sign and digits; else it leaves the marker in the input.
-// ch is the next byte, as peek returned it: the digits' last look serves.
-[[gnu::always_inline]] inline void exponent(cursor& c, parsed& n, int ch) {
-    n.x = 0;
-    if ((ch | 0x20) != 'e')
-        return;
+bool is_marker(int c) {
+    return (c | 0x20) == 'e';
+}
+
+// exponent reads an exponent into n.x, when the marker, the next byte, is
+// followed by digits, or by a sign and digits; else it leaves the marker in
+// the input.
+[[gnu::always_inline]] inline void exponent(cursor& c, parsed& n) {
     set_mark(c);
     skip(c);
-    ch = peek(c);
+    int ch = peek(c);
     bool negative = ch == '-';
     if (is_sign(ch)) {
         skip(c);
@@ -233,10 +240,14 @@ unsigned first_set(std::uint64_t m) {
     n.x = negative ? -x : x;
 }
 
+// What scan found: a word that is no number; a number; or a plain number,
+// one that first_digits read whole, and that no exponent marker follows: its
+// record has n.x 0 and is not wide.
+enum class form : std::uint8_t { word, number, plain };
+
 // scan reads the token at the cursor, whose first byte ch is held and is not
-// white space: a number into n, true; or a word up to the next white space,
-// false.
-[[gnu::always_inline]] inline bool scan(cursor& c, int ch, parsed& n, decimal& dec) {
+// white space: a number into n, or a word up to the next white space.
+[[gnu::always_inline]] inline form scan(cursor& c, int ch, parsed& n, decimal& dec) {
     // The sign is taken without a branch on it: half of the inputs would
     // mispredict one (callgrind --branch-sim=yes: one miss in two numbers on
     // bench/throughput.sh's input with a branch, none with this).
@@ -246,7 +257,8 @@ unsigned first_set(std::uint64_t m) {
     // and the exponent takes the byte that the scanner last looked at, with
     // no second look: callgrind counted 241.6 instructions a number on
     // bench/throughput.sh's input with a look of its own, 236.7 with this.
-    if (first_digits(c, n)) {
+    bool held = first_digits(c, n);
+    if (held) {
         ch = peek_held(c);
     } else {
         ch = peek(c);
@@ -260,14 +272,19 @@ unsigned first_set(std::uint64_t m) {
                 skip(c);
                 ch = peek(c);
             }
-            return false;
+            return form::word;
         }
         ch = digits(c, n, dec, point);
     }
-    exponent(c, n, ch);
-    if (n.wide)
-        add_exponent(dec, n.x);
-    return true;
+    n.x = 0;
+    if (is_marker(ch)) {
+        exponent(c, n);
+        if (n.wide)
+            add_exponent(dec, n.x);
+    } else if (held) {
+        return form::plain;
+    }
+    return form::number;
 }
 
 } // namespace
@@ -310,8 +327,8 @@ enum class step : std::uint8_t { number, last, none };
         ch = peek(c);
     }
     r.line = line;
-    r.value = 0;
     if (ch < 0) {
+        r.value = 0;
         if (c.why == halt::unheld)
             return step::none;
         r.kind = c.why == halt::end      ? outcome::end
@@ -321,7 +338,20 @@ enum class step : std::uint8_t { number, last, none };
     }
     begin_text(c);
     parsed n{};
-    bool number = scan(c, ch, n, dec);
+    form f = scan(c, ch, n, dec);
+    // A plain number's record is given to to_float with its zero exponent
+    // and narrowness spelt out, so that the compiler drops to_float's tests
+    // of them and keeps the record in registers: callgrind counted 224.6
+    // instructions a number on bench/throughput.sh's input (219.0 on its
+    // typed temperatures) with every number's record handed over as the
+    // scanner left it, 214.2 (209.2) with this.
+    if (f == form::plain) {
+        end_text(c, r.text, r.size);
+        r.kind = outcome::number;
+        r.value = to_float(parsed{n.w, 0, n.nd, n.frac, n.negative, false}, dec);
+        return step::number;
+    }
+    r.value = 0;
     if (c.why > halt::end) {
         if (c.why == halt::unheld) {
             to_text_start(c);
@@ -331,7 +361,7 @@ enum class step : std::uint8_t { number, last, none };
         return step::last;
     }
     end_text(c, r.text, r.size);
-    if (!number) {
+    if (f == form::word) {
         r.kind = outcome::not_a_number;
         return step::last;
     }
