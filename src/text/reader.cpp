@@ -61,17 +61,21 @@ std::uint32_t digits_value(std::uint64_t x, unsigned n) {
     // The digits move to the top bytes; the zero bytes below them act as
     // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
     x <<= 64 - 8 * n;
-    // Bytes 0, 2, 4, 6 become the pairs 10 d0 + d1 ... 10 d6 + d7, at most
-    // 99, so no byte carries.
-    x = x * 10 + (x >> 8);
-    // With p0 = bytes 0 and 4 (pairs 0 and 2) and p1 = bytes 2 and 6 (pairs
-    // 1 and 3), the high halves of the products gather 10^6, 10^2 and 10^4,
-    // 1 times the pairs: at most 99999999 < 2^32; the low halves (100 and 1
-    // times a pair) stay below 2^32 and carry nothing into them.
-    constexpr std::uint64_t mask = 0x000000ff000000ff;
-    std::uint64_t p0 = (x & mask) * (100 + (std::uint64_t{1000000} << 32));
-    std::uint64_t p1 = ((x >> 16) & mask) * (1 + (std::uint64_t{10000} << 32));
-    return static_cast<std::uint32_t>((p0 + p1) >> 32);
+    // Three products each join neighbours, the lower one the more
+    // significant, and the shift drops the lower one's place: bytes 0, 2, 4,
+    // 6 become the pairs 10 d0 + d1 ... 10 d6 + d7 (at most 99: no byte
+    // carries into the next); then the 16-bit lanes 0 and 2, of the pairs
+    // alone, the quadruples 100 p0 + p1 and 100 p2 + p3 (at most 9999); then
+    // the high half, of the quadruples alone, 10^4 q0 + q1 < 2^32. Callgrind
+    // counted 209.3 instructions a number on bench/throughput.sh's input
+    // (204.0 on its typed temperatures) with the pairs' sum of two products,
+    // 207.3 (202.6) with this.
+    constexpr std::uint64_t join_pairs = 10 * (std::uint64_t{1} << 8) + 1;
+    constexpr std::uint64_t join_quads = 100 * (std::uint64_t{1} << 16) + 1;
+    constexpr std::uint64_t join_halves = 10000 * (std::uint64_t{1} << 32) + 1;
+    x = (x * join_pairs) >> 8;
+    x = ((x & 0x00ff00ff00ff00ff) * join_quads) >> 16;
+    return static_cast<std::uint32_t>(((x & 0x0000ffff0000ffff) * join_halves) >> 32);
 }
 
 constexpr std::uint64_t word_pow10[9] = {1,      10,      100,      1000,     10000,
@@ -118,14 +122,17 @@ unsigned first_set(std::uint64_t m) {
         return false;
     std::uint64_t x = load8(c) ^ (0x30 * ones);
     std::uint64_t bad = nondigits(x);
-    // unit is 1 in the low bit of the first byte that is no digit; below,
-    // the bytes before it: the digits. unit < 0x100 when there is no such
-    // byte (0) or when the first byte is none (1).
-    std::uint64_t unit = (bad & (0 - bad)) >> 7;
-    if (unit < 0x100)
+    // tz is 8 k + 7 for the first byte k that is no digit, 64 when there is
+    // none; 15 to 63 when the first byte is a digit and the digits end among
+    // the eight. Told by the bit's index, and the point's bytes found from
+    // bad alone, this step takes fewer instructions than with the lowest bit
+    // isolated: callgrind counted 207.3 instructions a number on
+    // bench/throughput.sh's input (202.6 on its typed temperatures) with that
+    // bit, 205.4 (200.3) with this.
+    auto tz = static_cast<unsigned>(std::countr_zero(bad));
+    if (tz - 15 > 48)
         return false;
-    std::uint64_t below = unit - 1;
-    unsigned k = first_set(bad);
+    unsigned k = tz / 8;
     n.wide = false;
     // The byte that ends the digits is found by a shift by its index:
     // callgrind counted 246.6 instructions a number on bench/throughput.sh's
@@ -139,11 +146,14 @@ unsigned first_set(std::uint64_t m) {
     }
     // A point: the bytes after it move down one, over it. The fraction's
     // digits end where the first byte after the point that is no digit
-    // stands, if it is among the eight.
-    std::uint64_t after = (bad >> 8) & ~below;
+    // stands, if it is among the eight: the next bit of bad. below marks
+    // the bytes before the point: bad ^ (bad - 1) has the bits up to the
+    // point's bit 7.
+    std::uint64_t after = bad & (bad - 1);
     if (after == 0)
         return false;
-    unsigned nd = first_set(after);
+    unsigned nd = first_set(after) - 1;
+    std::uint64_t below = (bad ^ (bad - 1)) >> 8;
     x = (x & below) | ((x >> 8) & ~below);
     n.w = digits_value(x, nd);
     n.nd = static_cast<int>(nd);
