@@ -319,7 +319,7 @@ enum class step : std::uint8_t { number, last, none };
 // and in the loop of the later ones, where it may not and the compiler drops
 // the refill from the loop: callgrind counted 278 instructions a number on
 // bench/throughput.sh's input with one loop for all, and 276 with the two.
-[[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r,
+[[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r, float& value,
                                          decimal& dec) noexcept {
     // One line feed between two numbers is the common white space, taken
     // before the general loop: callgrind counted 233.7 instructions a number
@@ -338,7 +338,7 @@ enum class step : std::uint8_t { number, last, none };
     }
     r.line = line;
     if (ch < 0) {
-        r.value = 0;
+        value = 0;
         if (c.why == halt::unheld)
             return step::none;
         r.kind = c.why == halt::end      ? outcome::end
@@ -358,10 +358,10 @@ enum class step : std::uint8_t { number, last, none };
     if (f == form::plain) {
         end_text(c, r.text, r.size);
         r.kind = outcome::number;
-        r.value = to_float(parsed{n.w, 0, n.nd, n.frac, n.negative, false}, dec);
+        value = to_float(parsed{n.w, 0, n.nd, n.frac, n.negative, false}, dec);
         return step::number;
     }
-    r.value = 0;
+    value = 0;
     if (c.why > halt::end) {
         if (c.why == halt::unheld) {
             to_text_start(c);
@@ -376,22 +376,23 @@ enum class step : std::uint8_t { number, last, none };
         return step::last;
     }
     r.kind = outcome::number;
-    r.value = to_float(n, dec);
+    value = to_float(n, dec);
     return step::number;
 }
 
 } // namespace
 
-int read_block(reader& rd, reading (&out)[block_max]) noexcept {
+int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]) noexcept {
     cursor c = open(*rd.in, rd.kept);
     std::uint64_t line = rd.line; // in a register, not in memory, while the block is read
     // The first token is read whatever it takes; it is a reading, since the
     // cursor refills until it is finished.
     reading* r = out + 1;
-    if (token(c, line, out[0], rd.dec) == step::number) {
+    float* v = values + 1;
+    if (token(c, line, out[0], values[0], rd.dec) == step::number) {
         c.may_refill = false;
-        for (; r != out + block_max; ++r) {
-            step s = token(c, line, *r, rd.dec);
+        for (; r != out + block_max; ++r, ++v) {
+            step s = token(c, line, *r, *v, rd.dec);
             if (s == step::none)
                 break;
             if (s == step::last) {
