@@ -354,11 +354,14 @@ enum class step : std::uint8_t { number, last, none };
     // of them and keeps the record in registers: callgrind counted 224.6
     // instructions a number on bench/throughput.sh's input (219.0 on its
     // typed temperatures) with every number's record handed over as the
-    // scanner left it, 214.2 (209.2) with this.
+    // scanner left it, 214.2 (209.2) with this. It has at most seven digits,
+    // so w < 10^7 < 2^24 and the mask changes nothing; it tells the compiler
+    // that to_float's first way serves, and the others go from this path
+    // (200.2 to 199.2 instructions a number; 195.5 to 194.5 typed).
     if (f == form::plain) {
         end_text(c, r.text, r.size);
         r.kind = outcome::number;
-        value = to_float(parsed{n.w, 0, n.nd, n.frac, n.negative, false}, dec);
+        value = to_float(parsed{n.w & 0xffffff, 0, n.nd, n.frac, n.negative, false}, dec);
         return step::number;
     }
     value = 0;
