@@ -45,8 +45,12 @@ struct reading {
 shown_text show(const reading& r) noexcept;
 
 // The readings of one block at most: enough for the processor to work on
-// several numbers at once.
-inline constexpr int block_max = 32;
+// several numbers at once, and for the cost of a block (its first token,
+// read the general way, and the work main does once a block) to be shared
+// among many: callgrind counted 198.2 instructions a number on
+// bench/throughput.sh's input (193.5 on its typed temperatures) with 32,
+// 199.1 (193.7) with 64, 197.0 (191.7) with 128.
+inline constexpr int block_max = 128;
 
 struct reader {
     input* in;
