@@ -20,7 +20,15 @@ struct parsed {
     std::int64_t x;  // the exponent, saturated at ±decimal_exp_max
     int nd;          // digits in w
     int frac;        // of them, after the point
-    bool negative;
+    // 1 when negative, else 0. Not a bool: where the compiler keeps the sign
+    // on the stack while the digits are read, a bool is stored as a byte
+    // and loaded back as a word, which the processor cannot forward from the
+    // store, and the division's divisor waits for it. Against a bool it
+    // costs an instruction a number (callgrind, bench/throughput.sh's input:
+    // 197.0 to 198.0; typed temperatures 191.7 to 192.7) and saves a tenth
+    // of the time: 39.4 to 34.0 ms for a million numbers (36.3 to 32.0 ms the
+    // fastest run), typed 37.6 to 35.9 ms (medians of 30 runs in turn).
+    unsigned negative;
     bool wide; // more than word_digits digits
 };
 
