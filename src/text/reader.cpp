@@ -157,8 +157,9 @@ unsigned first_set(std::uint64_t m) {
     x = (x & below) | ((x >> 8) & ~below);
     n.w = digits_value(x, nd);
     n.nd = static_cast<int>(nd);
-    // nd > k, so the mask changes nothing; it tells the compiler that frac
-    // is 0 to 7, and to_float's range test of the exponent goes, with the
+    // nd >= k (equal when the point ends the number, as in "12."), so the
+    // mask changes nothing; it tells the compiler that frac is 0 to 7, and
+    // to_float's range test of the exponent goes, with the
     // choice between division and product: callgrind counted 214.2
     // instructions a number on bench/throughput.sh's input (209.2 on its
     // typed temperatures) without it, 210.2 (204.9) with it and with
