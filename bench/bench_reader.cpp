@@ -52,14 +52,16 @@ void bm_read_block(benchmark::State& state) {
     in->end = text.size();
     reader rd{in.get()};
     reading block[block_max];
+    float values[block_max];
     bool numbers = true;
     for (auto _ : state) {
         in->pos = 0;
         for (int taken = 0; taken < count;) {
-            int n = read_block(rd, block);
+            int n = read_block(rd, block, values);
             for (int i = 0; i < n; ++i)
                 numbers &= block[i].kind == outcome::number;
             benchmark::DoNotOptimize(block);
+            benchmark::DoNotOptimize(values);
             taken += n;
         }
     }

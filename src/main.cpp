@@ -180,15 +180,13 @@ int main() {
         // An interrupt is acted on once a block is written: one load a block.
         if (io_interrupted())
             end_by_interrupt();
-        int n = read_block(rd, block);
+        // The Celsius values come in an array of floats, so that the
+        // conversions read and write arrays, which GCC vectorises: callgrind
+        // counted 260 instructions a number on bench/throughput.sh's input
+        // with this, 289 with to_fahrenheit of each reading's value.
+        int n = read_block(rd, block, ctemp);
         // Every reading but a block's last is a number.
         int numbers = block[n - 1].kind == outcome::number ? n : n - 1;
-        // The Celsius values gathered first, so that the conversions read
-        // and write arrays of floats, which GCC vectorises: callgrind
-        // counted 260 instructions a number on bench/throughput.sh's input
-        // with this, 289 with to_fahrenheit(block[i].value).
-        for (int i = 0; i < numbers; ++i)
-            ctemp[i] = block[i].value;
         for (int i = 0; i < numbers; ++i)
             ftemp[i] = to_fahrenheit(ctemp[i]);
         if (numbers > 0) {

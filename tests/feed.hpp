@@ -63,11 +63,11 @@ struct got {
     int err;
 };
 
-inline got got_of(const reading& r, const input& in) {
-    got g{seen::end, r.value, r.line, {}, 0};
+inline got got_of(const reading& r, float value, const input& in) {
+    got g{seen::end, value, r.line, {}, 0};
     switch (r.kind) {
     case outcome::number:
-        g.kind = std::isinf(r.value) ? seen::out_of_range : seen::number;
+        g.kind = std::isinf(value) ? seen::out_of_range : seen::number;
         g.text = show(r);
         break;
     case outcome::not_a_number:
@@ -96,10 +96,11 @@ inline std::vector<got> read_input(input& in, std::size_t limit) {
     reader rd{&in};
     std::vector<got> all;
     reading block[block_max];
+    float values[block_max];
     while (all.size() < limit) {
-        int n = read_block(rd, block);
+        int n = read_block(rd, block, values);
         for (int i = 0; i < n; ++i) {
-            all.push_back(got_of(block[i], in));
+            all.push_back(got_of(block[i], values[i], in));
             seen k = all.back().kind;
             if (k == seen::end || k == seen::failed || k == seen::stopped)
                 return all;

@@ -93,9 +93,12 @@ inline void skip_if(cursor& c, bool take) noexcept {
 
 // held8 tells whether eight bytes are held from the next one; load8 returns
 // them, the first in the low byte on any byte order, and take8 takes n of
-// them.
+// them. held8 compares addresses as integers, where p + 8 may lie past the
+// buffer: callgrind counted 199.2 instructions a number on
+// bench/throughput.sh's input (194.5 on its typed temperatures) with the
+// difference e - p, 198.2 (193.5) with this.
 inline bool held8(const cursor& c) noexcept {
-    return c.e - c.p >= 8;
+    return reinterpret_cast<std::uintptr_t>(c.p) + 8 <= reinterpret_cast<std::uintptr_t>(c.e);
 }
 inline std::uint64_t load8(const cursor& c) noexcept {
     std::uint64_t v = 0;

@@ -24,8 +24,12 @@ namespace ctof {
 
 namespace {
 
+// is_space tests first for the bytes above the space, the common answer
+// (a sign or a digit after a line feed) in one comparison: callgrind counted
+// 228.6 instructions a number on bench/throughput.sh's input (222.9 on its
+// typed temperatures) without that test, 225.6 (220.0) with it.
 bool is_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    return c <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
 }
 bool is_sign(int c) {
     return c == '+' || c == '-';
@@ -57,17 +61,21 @@ std::uint32_t digits_value(std::uint64_t x, unsigned n) {
     // The digits move to the top bytes; the zero bytes below them act as
     // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
     x <<= 64 - 8 * n;
-    // Bytes 0, 2, 4, 6 become the pairs 10 d0 + d1 ... 10 d6 + d7, at most
-    // 99, so no byte carries.
-    x = x * 10 + (x >> 8);
-    // With p0 = bytes 0 and 4 (pairs 0 and 2) and p1 = bytes 2 and 6 (pairs
-    // 1 and 3), the high halves of the products gather 10^6, 10^2 and 10^4,
-    // 1 times the pairs: at most 99999999 < 2^32; the low halves (100 and 1
-    // times a pair) stay below 2^32 and carry nothing into them.
-    constexpr std::uint64_t mask = 0x000000ff000000ff;
-    std::uint64_t p0 = (x & mask) * (100 + (std::uint64_t{1000000} << 32));
-    std::uint64_t p1 = ((x >> 16) & mask) * (1 + (std::uint64_t{10000} << 32));
-    return static_cast<std::uint32_t>((p0 + p1) >> 32);
+    // Three products each join neighbours, the lower one the more
+    // significant, and the shift drops the lower one's place: bytes 0, 2, 4,
+    // 6 become the pairs 10 d0 + d1 ... 10 d6 + d7 (at most 99: no byte
+    // carries into the next); then the 16-bit lanes 0 and 2, of the pairs
+    // alone, the quadruples 100 p0 + p1 and 100 p2 + p3 (at most 9999); then
+    // the high half, of the quadruples alone, 10^4 q0 + q1 < 2^32. Callgrind
+    // counted 209.3 instructions a number on bench/throughput.sh's input
+    // (204.0 on its typed temperatures) with the pairs' sum of two products,
+    // 207.3 (202.6) with this.
+    constexpr std::uint64_t join_pairs = 10 * (std::uint64_t{1} << 8) + 1;
+    constexpr std::uint64_t join_quads = 100 * (std::uint64_t{1} << 16) + 1;
+    constexpr std::uint64_t join_halves = 10000 * (std::uint64_t{1} << 32) + 1;
+    x = (x * join_pairs) >> 8;
+    x = ((x & 0x00ff00ff00ff00ff) * join_quads) >> 16;
+    return static_cast<std::uint32_t>(((x & 0x0000ffff0000ffff) * join_halves) >> 32);
 }
 
 constexpr std::uint64_t word_pow10[9] = {1,      10,      100,      1000,     10000,
@@ -114,14 +122,17 @@ unsigned first_set(std::uint64_t m) {
         return false;
     std::uint64_t x = load8(c) ^ (0x30 * ones);
     std::uint64_t bad = nondigits(x);
-    // unit is 1 in the low bit of the first byte that is no digit; below,
-    // the bytes before it: the digits. unit < 0x100 when there is no such
-    // byte (0) or when the first byte is none (1).
-    std::uint64_t unit = (bad & (0 - bad)) >> 7;
-    if (unit < 0x100)
+    // tz is 8 k + 7 for the first byte k that is no digit, 64 when there is
+    // none; 15 to 63 when the first byte is a digit and the digits end among
+    // the eight. Told by the bit's index, and the point's bytes found from
+    // bad alone, this step takes fewer instructions than with the lowest bit
+    // isolated: callgrind counted 207.3 instructions a number on
+    // bench/throughput.sh's input (202.6 on its typed temperatures) with that
+    // bit, 205.4 (200.3) with this.
+    auto tz = static_cast<unsigned>(std::countr_zero(bad));
+    if (tz - 15 > 48)
         return false;
-    std::uint64_t below = unit - 1;
-    unsigned k = first_set(bad);
+    unsigned k = tz / 8;
     n.wide = false;
     // The byte that ends the digits is found by a shift by its index:
     // callgrind counted 246.6 instructions a number on bench/throughput.sh's
@@ -135,15 +146,25 @@ unsigned first_set(std::uint64_t m) {
     }
     // A point: the bytes after it move down one, over it. The fraction's
     // digits end where the first byte after the point that is no digit
-    // stands, if it is among the eight.
-    std::uint64_t after = (bad >> 8) & ~below;
+    // stands, if it is among the eight: the next bit of bad. below marks
+    // the bytes before the point: bad ^ (bad - 1) has the bits up to the
+    // point's bit 7.
+    std::uint64_t after = bad & (bad - 1);
     if (after == 0)
         return false;
-    unsigned nd = first_set(after);
+    unsigned nd = first_set(after) - 1;
+    std::uint64_t below = (bad ^ (bad - 1)) >> 8;
     x = (x & below) | ((x >> 8) & ~below);
     n.w = digits_value(x, nd);
     n.nd = static_cast<int>(nd);
-    n.frac = static_cast<int>(nd - k);
+    // nd >= k (equal when the point ends the number, as in "12."), so the
+    // mask changes nothing; it tells the compiler that frac is 0 to 7, and
+    // to_float's range test of the exponent goes, with the
+    // choice between division and product: callgrind counted 214.2
+    // instructions a number on bench/throughput.sh's input (209.2 on its
+    // typed temperatures) without it, 210.2 (204.9) with it and with
+    // to_float's division for e10 = 0.
+    n.frac = static_cast<int>((nd - k) & 7);
     take8(c, nd + 1);
     return true;
 }
@@ -197,16 +218,17 @@ unsigned first_set(std::uint64_t m) {
     }
 }
 
-// exponent reads an exponent into n.x, when the marker is followed by
-// digits, or by a sign and digits; else it leaves the marker in the input.
-// ch is the next byte, as peek returned it: the digits' last look serves.
-[[gnu::always_inline]] inline void exponent(cursor& c, parsed& n, int ch) {
-    n.x = 0;
-    if ((ch | 0x20) != 'e')
-        return;
+bool is_marker(int c) {
+    return (c | 0x20) == 'e';
+}
+
+// exponent reads an exponent into n.x, when the marker, the next byte, is
+// followed by digits, or by a sign and digits; else it leaves the marker in
+// the input.
+[[gnu::always_inline]] inline void exponent(cursor& c, parsed& n) {
     set_mark(c);
     skip(c);
-    ch = peek(c);
+    int ch = peek(c);
     bool negative = ch == '-';
     if (is_sign(ch)) {
         skip(c);
@@ -229,10 +251,14 @@ unsigned first_set(std::uint64_t m) {
     n.x = negative ? -x : x;
 }
 
+// What scan found: a word that is no number; a number; or a plain number,
+// one that first_digits read whole, and that no exponent marker follows: its
+// record has n.x 0 and is not wide.
+enum class form : std::uint8_t { word, number, plain };
+
 // scan reads the token at the cursor, whose first byte ch is held and is not
-// white space: a number into n, true; or a word up to the next white space,
-// false.
-[[gnu::always_inline]] inline bool scan(cursor& c, int ch, parsed& n, decimal& dec) {
+// white space: a number into n, or a word up to the next white space.
+[[gnu::always_inline]] inline form scan(cursor& c, int ch, parsed& n, decimal& dec) {
     // The sign is taken without a branch on it: half of the inputs would
     // mispredict one (callgrind --branch-sim=yes: one miss in two numbers on
     // bench/throughput.sh's input with a branch, none with this).
@@ -242,7 +268,8 @@ unsigned first_set(std::uint64_t m) {
     // and the exponent takes the byte that the scanner last looked at, with
     // no second look: callgrind counted 241.6 instructions a number on
     // bench/throughput.sh's input with a look of its own, 236.7 with this.
-    if (first_digits(c, n)) {
+    bool held = first_digits(c, n);
+    if (held) {
         ch = peek_held(c);
     } else {
         ch = peek(c);
@@ -256,14 +283,19 @@ unsigned first_set(std::uint64_t m) {
                 skip(c);
                 ch = peek(c);
             }
-            return false;
+            return form::word;
         }
         ch = digits(c, n, dec, point);
     }
-    exponent(c, n, ch);
-    if (n.wide)
-        add_exponent(dec, n.x);
-    return true;
+    n.x = 0;
+    if (is_marker(ch)) {
+        exponent(c, n);
+        if (n.wide)
+            add_exponent(dec, n.x);
+    } else if (held) {
+        return form::plain;
+    }
+    return form::number;
 }
 
 } // namespace
@@ -288,17 +320,26 @@ enum class step : std::uint8_t { number, last, none };
 // and in the loop of the later ones, where it may not and the compiler drops
 // the refill from the loop: callgrind counted 278 instructions a number on
 // bench/throughput.sh's input with one loop for all, and 276 with the two.
-[[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r,
+[[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r, float& value,
                                          decimal& dec) noexcept {
+    // One line feed between two numbers is the common white space, taken
+    // before the general loop: callgrind counted 233.7 instructions a number
+    // on bench/throughput.sh's input (228.0 on its typed temperatures) with
+    // the loop alone, 228.6 (222.9) with this.
     int ch = peek(c);
+    if (ch == '\n') [[likely]] {
+        ++line;
+        skip(c);
+        ch = peek(c);
+    }
     while (is_space(ch)) {
         line += ch == '\n' ? 1 : 0;
         skip(c);
         ch = peek(c);
     }
     r.line = line;
-    r.value = 0;
     if (ch < 0) {
+        value = 0;
         if (c.why == halt::unheld)
             return step::none;
         r.kind = c.why == halt::end      ? outcome::end
@@ -308,7 +349,23 @@ enum class step : std::uint8_t { number, last, none };
     }
     begin_text(c);
     parsed n{};
-    bool number = scan(c, ch, n, dec);
+    form f = scan(c, ch, n, dec);
+    // A plain number's record is given to to_float with its zero exponent
+    // and narrowness spelt out, so that the compiler drops to_float's tests
+    // of them and keeps the record in registers: callgrind counted 224.6
+    // instructions a number on bench/throughput.sh's input (219.0 on its
+    // typed temperatures) with every number's record handed over as the
+    // scanner left it, 214.2 (209.2) with this. It has at most seven digits,
+    // so w < 10^7 < 2^24 and the mask changes nothing; it tells the compiler
+    // that to_float's first way serves, and the others go from this path
+    // (200.2 to 199.2 instructions a number; 195.5 to 194.5 typed).
+    if (f == form::plain) {
+        end_text(c, r.text, r.size);
+        r.kind = outcome::number;
+        value = to_float(parsed{n.w & 0xffffff, 0, n.nd, n.frac, n.negative, false}, dec);
+        return step::number;
+    }
+    value = 0;
     if (c.why > halt::end) {
         if (c.why == halt::unheld) {
             to_text_start(c);
@@ -318,27 +375,28 @@ enum class step : std::uint8_t { number, last, none };
         return step::last;
     }
     end_text(c, r.text, r.size);
-    if (!number) {
+    if (f == form::word) {
         r.kind = outcome::not_a_number;
         return step::last;
     }
     r.kind = outcome::number;
-    r.value = to_float(n, dec);
+    value = to_float(n, dec);
     return step::number;
 }
 
 } // namespace
 
-int read_block(reader& rd, reading (&out)[block_max]) noexcept {
+int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]) noexcept {
     cursor c = open(*rd.in, rd.kept);
     std::uint64_t line = rd.line; // in a register, not in memory, while the block is read
     // The first token is read whatever it takes; it is a reading, since the
     // cursor refills until it is finished.
     reading* r = out + 1;
-    if (token(c, line, out[0], rd.dec) == step::number) {
+    float* v = values + 1;
+    if (token(c, line, out[0], values[0], rd.dec) == step::number) {
         c.may_refill = false;
-        for (; r != out + block_max; ++r) {
-            step s = token(c, line, *r, rd.dec);
+        for (; r != out + block_max; ++r, ++v) {
+            step s = token(c, line, *r, *v, rd.dec);
             if (s == step::none)
                 break;
             if (s == step::last) {

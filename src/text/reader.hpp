@@ -26,9 +26,13 @@ struct shown_text {
     bool longer;       // the text went on past these bytes
 };
 
+// A reading's value, with number, the nearest float (infinite beyond the
+// floats), stands apart, in an array of floats: the one that main converts,
+// which it need not gather from the readings: callgrind counted 205.4
+// instructions a number on bench/throughput.sh's input (200.3 on its typed
+// temperatures) with the value in the reading, 200.2 (195.5) with this.
 struct reading {
     outcome kind;
-    float value;        // with number: the nearest float, infinite beyond the floats
     std::uint64_t line; // the input line where the text starts, from 1
     // With number and not_a_number, the text that the reading took: its
     // size, and where its first min(size, shown_max) bytes stand, until the
@@ -41,8 +45,12 @@ struct reading {
 shown_text show(const reading& r) noexcept;
 
 // The readings of one block at most: enough for the processor to work on
-// several numbers at once.
-inline constexpr int block_max = 32;
+// several numbers at once, and for the cost of a block (its first token,
+// read the general way, and the work main does once a block) to be shared
+// among many: callgrind counted 198.2 instructions a number on
+// bench/throughput.sh's input (193.5 on its typed temperatures) with 32,
+// 199.1 (193.7) with 64, 197.0 (191.7) with 128.
+inline constexpr int block_max = 128;
 
 struct reader {
     input* in;
@@ -51,7 +59,8 @@ struct reader {
     char kept[shown_max]{}; // the first bytes of a text that spans a refill
 };
 
-// read_block reads the tokens that the bytes held complete, into out, and
+// read_block reads the tokens that the bytes held complete, into out, each
+// number's value into values at the same place (0 for other readings), and
 // returns how many readings it made: at least one, at most block_max. A
 // reading skips white space (space, tab, line feed, carriage return,
 // vertical tab, form feed), then takes the longest prefix of the form
@@ -76,6 +85,6 @@ struct reader {
 //
 // Holds a bounded amount of memory whatever the input (the input's buffer
 // and this reader), does not allocate, does not throw.
-int read_block(reader& rd, reading (&out)[block_max]) noexcept;
+int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]) noexcept;
 
 } // namespace ctof

@@ -20,33 +20,38 @@ struct parsed {
     std::int64_t x;  // the exponent, saturated at ±decimal_exp_max
     int nd;          // digits in w
     int frac;        // of them, after the point
-    bool negative;
+    // 1 when negative, else 0. Not a bool: where the compiler keeps the sign
+    // on the stack while the digits are read, a bool is stored as a byte
+    // and loaded back as a word, which the processor cannot forward from the
+    // store, and the division's divisor waits for it. Against a bool it
+    // costs an instruction a number (callgrind, bench/throughput.sh's input:
+    // 197.0 to 198.0; typed temperatures 191.7 to 192.7) and saves a tenth
+    // of the time: 39.4 to 34.0 ms for a million numbers (36.3 to 32.0 ms the
+    // fastest run), typed 37.6 to 35.9 ms (medians of 30 runs in turn).
+    unsigned negative;
     bool wide; // more than word_digits digits
 };
 
-// with_sign returns f, which is not negative, negated when negative, with no
-// branch on the sign, which half of the inputs mispredict (callgrind
+// signed_pow10[k][negative] is 10^k, negated when negative: for k <= 10 an
+// exact float, since 5^10 < 2^24. The sign rides on the power of ten, so
+// that the one division or product gives the signed result: exact, since
+// rounding to nearest is symmetric, and -0 for 0, with no branch on the
+// sign, which half of the inputs would mispredict (callgrind
 // --branch-sim=yes counted one miss in two numbers here on
-// bench/throughput.sh's input with `negative ? -f : f`, none with this).
-// With the scanner's sign taken the same way it costs 5 instructions a
-// number (268 to 274) and saves a thirteenth of the time: 45.2 to 41.8 ms for a
-// million numbers (hyperfine, medians of three paired rounds). The product
-// by 1 or -1 is exact, -0 for 0 among them, and takes one instruction a
-// number fewer than setting the sign bit in the float's bits (callgrind,
-// bench/throughput.sh's input: 236.7 to 235.7).
-inline float with_sign(float f, bool negative) noexcept {
-    constexpr float signs[2] = {1.0f, -1.0f};
-    return f * signs[negative];
-}
-
-// 10^k for k <= 10 is an exact float: 5^10 < 2^24.
-inline constexpr float float_pow10[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                          1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+// bench/throughput.sh's input with `negative ? -f : f`, none with a product
+// by 1 or -1). Against that product it saves a multiplication a number:
+// callgrind counted 210.2 instructions a number on bench/throughput.sh's
+// input (204.9 on its typed temperatures) with the product, 209.3 (204.0)
+// with this.
+inline constexpr float signed_pow10[11][2] = {
+    {1e0f, -1e0f}, {1e1f, -1e1f}, {1e2f, -1e2f}, {1e3f, -1e3f}, {1e4f, -1e4f},  {1e5f, -1e5f},
+    {1e6f, -1e6f}, {1e7f, -1e7f}, {1e8f, -1e8f}, {1e9f, -1e9f}, {1e10f, -1e10f}};
 
 // to_float returns the float nearest to the parsed number, ties to even; the
 // infinity of its sign beyond the largest float. Each way is tried once,
 // cheapest first:
-//   1. w < 2^24 and |e10| <= 10: one float division or multiplication.
+//   1. w < 2^24 and |e10| <= 10: one float division (by 1 for e10 = 0) or
+//      multiplication.
 //   2. w <= 2^53 and |e10| <= 22: short_to_float, in double arithmetic,
 //      which declines near a midpoint between floats.
 //   3. the exact integers, from w or from dec.
@@ -67,8 +72,8 @@ inline float to_float(const parsed& n, decimal& dec) noexcept {
     if constexpr (short_fast) {
         if (n.w < (std::uint64_t{1} << 24) && static_cast<std::uint64_t>(e10 + 10) <= 20) {
             auto w = static_cast<float>(n.w);
-            float f = e10 < 0 ? w / float_pow10[-e10] : w * float_pow10[e10];
-            return with_sign(f, n.negative);
+            return e10 <= 0 ? w / signed_pow10[-e10][n.negative]
+                            : w * signed_pow10[e10][n.negative];
         }
         float f;
         if (n.w <= short_w_max && e10 >= -short_e10_max && e10 <= short_e10_max &&
