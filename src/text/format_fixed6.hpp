@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <ctof/detail/float_fields.hpp>
 
 namespace ctof {
 
@@ -16,6 +22,169 @@ inline constexpr std::size_t fixed6_max = 1 + 39 + 1 + 6;
 // out must have room for fixed6_max bytes; bytes after the end of the text
 // and within those fixed6_max may be overwritten. Returns the end of the text.
 // Does not allocate, does not throw, writes no terminator.
+//
 char* format_fixed6(char* out, float value) noexcept;
+
+// format_common writes value as format_fixed6 does and returns the end of
+// the text when 2^-1 <= |value| < 1000, where the results of ordinary
+// temperatures lie; for any other value it writes nothing and returns
+// nullptr. Inline, for a loop that writes many results: against a call of
+// format_fixed6 for every result, script 233.7 against 225.8, typed 228.0
+// against 220.1 (see below for what these figures are).
+inline char* format_common(char* out, float value) noexcept;
+
+// The text is computed exactly, in integers. A finite float is m * 2^e with
+// m < 2^24 and -149 <= e <= 104, and three roads cover it:
+//
+//  - 2^-1 <= |value| < 2^23 (e from -24 to -1), where the typical results
+//    lie: the value is x / 2^24 with x < 2^47, an integer part x >> 24 and a
+//    fraction f / 2^24; the six decimals are f * 10^6 / 2^24 rounded
+//    (put_short);
+//  - |value| < 2^-1 (e <= -25): the integer part is 0 and the six decimals
+//    are m * 10^6 / 2^-e rounded, m * 10^6 < 2^44 being exact in uint64;
+//  - |value| >= 2^23 (e >= 0): the value is an integer and its decimals are
+//    all zero (put_integer).
+//
+// Every rounding is round_shift's, once, so the text is the exactly rounded
+// decimal of the value, as std::to_chars writes it.
+//
+// Some tricks below cite what they buy, measured on bench/bench_format's
+// three input sets (typical, large, random): this code and a copy changed in
+// that one place, both built into one benchmark program (GCC 12, -O3), run
+// with taskset -c 12 and --benchmark_repetitions=10
+// --benchmark_enable_random_interleaving=true; medians, in millions of
+// values a second, this code first. Others cite the instructions a number
+// that callgrind counts for the program on bench/throughput.sh's two inputs
+// (script, typed), after against before, startup cancelled by counting two
+// lengths of input.
+namespace fixed6 {
+
+// round_shift returns n / 2^k rounded to nearest, exact halfway cases to
+// even; n < 2^63, k >= 1.
+//
+// For k <= 63, write n = q * 2^k + r with r < 2^k. One is to be added to q
+// exactly when r > 2^(k-1), or r == 2^(k-1) and q is odd; that is when
+// r + 2^(k-1) - 1 + (q & 1) >= 2^k. That sum is below 2^(k+1), so
+// (n + 2^(k-1) - 1 + (q & 1)) >> k is q plus that one, and n + 2^(k-1) <
+// 2^63 + 2^62 does not overflow.
+//
+// For k >= 64, n < 2^63 <= 2^(k-1): the quotient is below one half, so it
+// rounds to 0 and is never a tie.
+inline std::uint64_t round_shift(std::uint64_t n, int k) noexcept {
+    if (k >= 64)
+        return 0;
+    std::uint64_t half = std::uint64_t{1} << (k - 1);
+    return (n + half - 1 + (n >> k & 1)) >> k;
+}
+
+// The digit table: triples.w[v] holds the three digits of v < 1000 as
+// characters, leading zeros included, in its bytes 0 to 2 (the most
+// significant in byte 0, which store stores first), and in byte 3 the number
+// of leading zeros to drop to write v without them, one digit kept for 0.
+// Each group of three digits is then one load and one four-byte store, whose
+// fourth byte lands past the digits, where the next store overwrites it:
+// against three-byte copies, typical 135 against 117, large 88 against 75.
+// The count of leading zeros in byte 3 saves computing it: against two
+// comparisons of v, typical 135 against 120, large 88 against 82.
+struct digit_triples {
+    std::uint32_t w[1000];
+};
+
+constexpr digit_triples make_triples() {
+    digit_triples t{};
+    for (std::uint32_t v = 0; v < 1000; ++v) {
+        std::uint32_t lead = v >= 100 ? 0 : v >= 10 ? 1 : 2;
+        t.w[v] = (0x30 + v / 100) | (0x30 + v / 10 % 10) << 8 | (0x30 + v % 10) << 16 | lead << 24;
+    }
+    return t;
+}
+
+inline constexpr digit_triples triples = make_triples();
+
+// store writes the four bytes of w at p, the lowest byte first.
+inline void store(char* p, std::uint32_t w) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &w, sizeof w);
+    } else {
+        for (std::size_t i = 0; i < sizeof w; ++i)
+            p[i] = static_cast<char>(w >> 8 * i & 0xff);
+    }
+}
+
+// put3 writes v < 1000 as exactly three digits at p; it stores one byte
+// past them.
+inline void put3(char* p, std::uint32_t v) noexcept {
+    store(p, triples.w[v]);
+}
+
+// put_lead writes v < 1000 without leading zeros (one "0" for 0) at p and
+// returns the end of the digits; it stores up to three bytes past that end.
+// The triple is shifted down by its leading zeros and stored whole.
+inline char* put_lead(char* p, std::uint32_t v) noexcept {
+    std::uint32_t w = triples.w[v];
+    std::size_t lead = w >> 24;
+    store(p, w >> 8 * lead);
+    return p + 3 - lead;
+}
+
+// put_digits writes v < 10^9 without leading zeros (one "0" for 0) at p and
+// returns the end of the digits; it stores up to three bytes past that end.
+char* put_digits(char* p, std::uint32_t v) noexcept;
+
+// put_fraction writes the point and d < 10^6 as exactly six decimals at p
+// and returns the end of the text; it stores one byte past that end.
+inline char* put_fraction(char* p, std::uint32_t d) noexcept {
+    *p = '.';
+    put3(p + 1, d / 1000);
+    put3(p + 4, d % 1000);
+    return p + 7;
+}
+
+// short_parts splits x / 2^24, 2^23 <= x < 2^47, into its integer part i and
+// its six decimals d, rounded: x / 2^24 = i + d / 10^6 to six decimals.
+//
+// With x = i * 2^24 + f, f < 2^24, the value times 10^6 is i * 10^6 +
+// f * 10^6 / 2^24, and f * 10^6 < 2^44. As i * 10^6 is even, rounding the
+// sum to nearest, ties to even, is rounding f * 10^6 / 2^24 so. The rounded
+// decimals are at most 10^6, and 10^6 carries into i; i < 2^23 < 10^7
+// (2^23 after a carry).
+//
+// The road below 2^-1 would give the same text here too: round_shift(m *
+// 10^6, -e), then a division by 10^6 to split it. Taking the integer part
+// from the bits instead pays: typical 135 against 108, large 88 against 69.
+struct short_value {
+    std::uint32_t i;
+    std::uint32_t d;
+};
+
+inline short_value short_parts(std::uint64_t x) noexcept {
+    auto i = static_cast<std::uint32_t>(x >> 24);
+    auto d = static_cast<std::uint32_t>(round_shift((x & 0xffffff) * 1000000, 24));
+    if (d == 1000000) {
+        ++i;
+        d = 0;
+    }
+    return {i, d};
+}
+
+} // namespace fixed6
+
+inline char* format_common(char* out, float value) noexcept {
+    // From 2^-1 up, the magnitude is m * 2^(field - 150) with m below 2^24
+    // and field - 150 >= -24, so below 1000, |value| * 2^24 is an integer
+    // below 2^34, exact in a float and converted exactly (fewer steps than
+    // shifting the significand by the exponent field: script 226.8 against
+    // 225.8). A value below 1000 is at most 999.999939 and rounds no
+    // higher, so its integer part stays below 1000. NaNs fail the test.
+    float magnitude = std::fabs(value);
+    if (!(magnitude >= 0x1p-1f && magnitude < 1000.0f))
+        return nullptr;
+    // The sign: see format_fixed6.
+    *out = '-';
+    out += detail::float_sign(std::bit_cast<std::uint32_t>(value));
+    fixed6::short_value v = fixed6::short_parts(
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 0x1p24f)));
+    return fixed6::put_fraction(fixed6::put_lead(out, v.i), v.d);
+}
 
 } // namespace ctof
