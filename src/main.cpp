@@ -8,6 +8,8 @@
 // writing failed. An interrupt (SIGINT, SIGTERM, SIGHUP) ends it by the
 // signal's default action once every text it produced is written out.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -141,28 +143,19 @@ int fail(std::string_view what, int err) {
 // bench/throughput.sh's input with one room check an answer, 280 with one a
 // block.
 constexpr std::size_t answer_max = result.size() + fixed6_max + prompt.size();
-static_assert(block_max * answer_max <= sizeof output::buf);
+static_assert(block_max * answer_max + result.size() <= sizeof output::buf);
 
-// write_answer writes the result text, the Fahrenheit text of ftemp and the
-// prompt; nullptr, having written no more than answer_max bytes, if ftemp is
-// infinite. The values that format_common takes are finite, so only the
-// others are tested for the range rule: against a test of every value,
-// callgrind counted 225.8 instructions a number on bench/throughput.sh's
-// input against 220.9.
-char* write_answer(char* p, float ftemp) noexcept {
-    std::memcpy(p, result.data(), result.size());
-    p += result.size();
-    char* end = format_common(p, ftemp);
-    if (end == nullptr) [[unlikely]] {
-        // The range rule: a Celsius value beyond the floats, or one whose
-        // Fahrenheit value is, has no result to show.
-        if (std::isinf(ftemp))
-            return nullptr;
-        end = format_fixed6(p, ftemp);
-    }
-    std::memcpy(end, prompt.data(), prompt.size());
-    return end + prompt.size();
-}
+// Between two results stand the prompt and the next result text, copied as
+// one piece: a block's answers are written as its first result text, then
+// each result followed by between, and the last result text, written ahead,
+// is dropped. Against two copies an answer, callgrind counted 219.1
+// instructions a number on bench/throughput.sh's input against 220.9.
+constexpr auto between = [] {
+    std::array<char, prompt.size() + result.size()> text{};
+    std::copy(prompt.begin(), prompt.end(), text.begin());
+    std::copy(result.begin(), result.end(), text.begin() + prompt.size());
+    return text;
+}();
 
 // reject tells why a reading was not converted, then asks for the next one.
 bool reject(const reading& r, std::string_view why) {
@@ -206,26 +199,41 @@ int main() {
         for (int i = 0; i < numbers; ++i)
             ftemp[i] = to_fahrenheit(ctemp[i]);
         if (numbers > 0) {
-            auto left = static_cast<std::size_t>(numbers);
-            char* p = room(out, left * answer_max);
+            // Each answer's result text stands written ahead of p.
+            char* p = room(out, static_cast<std::size_t>(numbers) * answer_max + result.size());
             if (p == nullptr)
                 return fail("write error", out.err);
+            std::memcpy(p, result.data(), result.size());
+            p += result.size();
             for (int i = 0; i < numbers; ++i) {
-                --left;
-                char* end = write_answer(p, ftemp[i]);
+                float f = ftemp[i];
+                char* end = format_common(p, f);
                 if (end == nullptr) [[unlikely]] {
-                    commit(out, p);
-                    status = 1;
-                    if (!reject(block[i], why_out_of_range))
-                        return fail("write error", out.err);
-                    p = room(out, left * answer_max);
-                    if (p == nullptr)
-                        return fail("write error", out.err);
-                    continue;
+                    // The range rule: a Celsius value beyond the floats, or
+                    // one whose Fahrenheit value is, has no result to show.
+                    // The values that format_common takes are finite, so
+                    // only the others are tested: against a test of every
+                    // value, callgrind counted 220.9 instructions a number on
+                    // bench/throughput.sh's input against 225.8.
+                    if (std::isinf(f)) {
+                        commit(out, p - result.size());
+                        status = 1;
+                        if (!reject(block[i], why_out_of_range))
+                            return fail("write error", out.err);
+                        auto left = static_cast<std::size_t>(numbers - i - 1);
+                        p = room(out, left * answer_max + result.size());
+                        if (p == nullptr)
+                            return fail("write error", out.err);
+                        std::memcpy(p, result.data(), result.size());
+                        p += result.size();
+                        continue;
+                    }
+                    end = format_fixed6(p, f);
                 }
-                p = end;
+                std::memcpy(end, between.data(), between.size());
+                p = end + between.size();
             }
-            commit(out, p);
+            commit(out, p - result.size());
         }
         if (numbers == n)
             continue;

@@ -4,7 +4,20 @@
 
 namespace ctof {
 namespace fixed6 {
+namespace {
 
+// put_lead writes v < 1000 without leading zeros (one "0" for 0) at p and
+// returns the end of the digits; it stores up to three bytes past that end.
+// The triple is shifted down by its leading zeros and stored whole.
+char* put_lead(char* p, std::uint32_t v) noexcept {
+    std::uint32_t w = triples.t[v].w;
+    std::size_t lead = w >> 24;
+    store(p, w >> 8 * lead);
+    return p + 3 - lead;
+}
+
+// put_digits writes v < 10^9 without leading zeros (one "0" for 0) at p and
+// returns the end of the digits; it stores up to three bytes past that end.
 // Up to seven digits, groups of three also beat a digit word built by
 // multiply-shifts in one 64-bit register (large 88 against 78).
 char* put_digits(char* p, std::uint32_t v) noexcept {
@@ -21,7 +34,12 @@ char* put_digits(char* p, std::uint32_t v) noexcept {
     return p + 6;
 }
 
-namespace {
+// put_fraction writes the point and d < 10^6 as exactly six decimals at p
+// and returns the end of the text; it stores one byte past that end.
+char* put_fraction(char* p, std::uint32_t d) noexcept {
+    *p = '.';
+    return put_decimals(p + 1, d);
+}
 
 // put_integer writes the integer m * 2^e, m < 2^24, 0 <= e <= 104, and
 // ".000000" at p and returns the end of the text; it stores nothing past

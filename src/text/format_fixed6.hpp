@@ -22,15 +22,14 @@ inline constexpr std::size_t fixed6_max = 1 + 39 + 1 + 6;
 // out must have room for fixed6_max bytes; bytes after the end of the text
 // and within those fixed6_max may be overwritten. Returns the end of the text.
 // Does not allocate, does not throw, writes no terminator.
-//
 char* format_fixed6(char* out, float value) noexcept;
 
 // format_common writes value as format_fixed6 does and returns the end of
 // the text when 2^-1 <= |value| < 1000, where the results of ordinary
 // temperatures lie; for any other value it writes nothing and returns
 // nullptr. Inline, for a loop that writes many results: against a call of
-// format_fixed6 for every result, script 233.7 against 225.8, typed 228.0
-// against 220.1 (see below for what these figures are).
+// format_fixed6 for every result, script 225.8 against 233.7, typed 220.1
+// against 228.0 (see below for what these figures are).
 inline char* format_common(char* out, float value) noexcept;
 
 // The text is computed exactly, in integers. A finite float is m * 2^e with
@@ -39,7 +38,7 @@ inline char* format_common(char* out, float value) noexcept;
 //  - 2^-1 <= |value| < 2^23 (e from -24 to -1), where the typical results
 //    lie: the value is x / 2^24 with x < 2^47, an integer part x >> 24 and a
 //    fraction f / 2^24; the six decimals are f * 10^6 / 2^24 rounded
-//    (put_short);
+//    (short_parts; below 1000, inline: format_common);
 //  - |value| < 2^-1 (e <= -25): the integer part is 0 and the six decimals
 //    are m * 10^6 / 2^-e rounded, m * 10^6 < 2^44 being exact in uint64;
 //  - |value| >= 2^23 (e >= 0): the value is an integer and its decimals are
@@ -55,8 +54,8 @@ inline char* format_common(char* out, float value) noexcept;
 // --benchmark_enable_random_interleaving=true; medians, in millions of
 // values a second, this code first. Others cite the instructions a number
 // that callgrind counts for the program on bench/throughput.sh's two inputs
-// (script, typed), after against before, startup cancelled by counting two
-// lengths of input.
+// (script, typed), startup cancelled by counting two lengths of input, this
+// code first.
 namespace fixed6 {
 
 // round_shift returns n / 2^k rounded to nearest, exact halfway cases to
@@ -77,24 +76,34 @@ inline std::uint64_t round_shift(std::uint64_t n, int k) noexcept {
     return (n + half - 1 + (n >> k & 1)) >> k;
 }
 
-// The digit table: triples.w[v] holds the three digits of v < 1000 as
-// characters, leading zeros included, in its bytes 0 to 2 (the most
-// significant in byte 0, which store stores first), and in byte 3 the number
-// of leading zeros to drop to write v without them, one digit kept for 0.
-// Each group of three digits is then one load and one four-byte store, whose
-// fourth byte lands past the digits, where the next store overwrites it:
-// against three-byte copies, typical 135 against 117, large 88 against 75.
-// The count of leading zeros in byte 3 saves computing it: against two
-// comparisons of v, typical 135 against 120, large 88 against 82.
+// The digit table: triples.t[v] holds v < 1000 in two forms. In w, the
+// three digits of v as characters, leading zeros included, in bytes 0 to 2
+// (the most significant in byte 0, which store stores first), and in byte 3
+// the number of leading zeros to drop to write v without them, one digit
+// kept for 0. In point, the digits of v without leading zeros, then the
+// point, then zeros. Each group of three digits is then one load and one
+// four-byte store, whose bytes past the digits land where the next store
+// overwrites them: against three-byte copies, typical 135 against 117, large
+// 88 against 75. The count of leading zeros in byte 3 saves computing it:
+// against two comparisons of v, typical 135 against 120, large 88 against
+// 82. The point form saves shifting the digits down by the leading zeros
+// and storing the point apart: script 213.0 against 216.0.
+struct digit_triple {
+    std::uint32_t w;
+    std::uint32_t point;
+};
+
 struct digit_triples {
-    std::uint32_t w[1000];
+    digit_triple t[1000];
 };
 
 constexpr digit_triples make_triples() {
     digit_triples t{};
     for (std::uint32_t v = 0; v < 1000; ++v) {
         std::uint32_t lead = v >= 100 ? 0 : v >= 10 ? 1 : 2;
-        t.w[v] = (0x30 + v / 100) | (0x30 + v / 10 % 10) << 8 | (0x30 + v % 10) << 16 | lead << 24;
+        std::uint32_t w = (0x30 + v / 100) | (0x30 + v / 10 % 10) << 8 | (0x30 + v % 10) << 16;
+        t.t[v].w = w | lead << 24;
+        t.t[v].point = w >> 8 * lead | std::uint32_t{'.'} << 8 * (3 - lead);
     }
     return t;
 }
@@ -114,30 +123,23 @@ inline void store(char* p, std::uint32_t w) noexcept {
 // put3 writes v < 1000 as exactly three digits at p; it stores one byte
 // past them.
 inline void put3(char* p, std::uint32_t v) noexcept {
-    store(p, triples.w[v]);
+    store(p, triples.t[v].w);
 }
 
-// put_lead writes v < 1000 without leading zeros (one "0" for 0) at p and
-// returns the end of the digits; it stores up to three bytes past that end.
-// The triple is shifted down by its leading zeros and stored whole.
-inline char* put_lead(char* p, std::uint32_t v) noexcept {
-    std::uint32_t w = triples.w[v];
-    std::size_t lead = w >> 24;
-    store(p, w >> 8 * lead);
-    return p + 3 - lead;
+// put_lead_point writes v < 1000 without leading zeros (one "0" for 0) and
+// the point at p and returns the end of the point; it stores up to two bytes
+// past that end.
+inline char* put_lead_point(char* p, std::uint32_t v) noexcept {
+    store(p, triples.t[v].point);
+    return p + 4 - (triples.t[v].w >> 24);
 }
 
-// put_digits writes v < 10^9 without leading zeros (one "0" for 0) at p and
-// returns the end of the digits; it stores up to three bytes past that end.
-char* put_digits(char* p, std::uint32_t v) noexcept;
-
-// put_fraction writes the point and d < 10^6 as exactly six decimals at p
-// and returns the end of the text; it stores one byte past that end.
-inline char* put_fraction(char* p, std::uint32_t d) noexcept {
-    *p = '.';
-    put3(p + 1, d / 1000);
-    put3(p + 4, d % 1000);
-    return p + 7;
+// put_decimals writes d < 10^6 as exactly six decimals at p and returns the
+// end of the text; it stores one byte past that end.
+inline char* put_decimals(char* p, std::uint32_t d) noexcept {
+    put3(p, d / 1000);
+    put3(p + 3, d % 1000);
+    return p + 6;
 }
 
 // short_parts splits x / 2^24, 2^23 <= x < 2^47, into its integer part i and
@@ -170,21 +172,28 @@ inline short_value short_parts(std::uint64_t x) noexcept {
 } // namespace fixed6
 
 inline char* format_common(char* out, float value) noexcept {
-    // From 2^-1 up, the magnitude is m * 2^(field - 150) with m below 2^24
-    // and field - 150 >= -24, so below 1000, |value| * 2^24 is an integer
-    // below 2^34, exact in a float and converted exactly (fewer steps than
-    // shifting the significand by the exponent field: script 226.8 against
-    // 225.8). A value below 1000 is at most 999.999939 and rounds no
-    // higher, so its integer part stays below 1000. NaNs fail the test.
-    float magnitude = std::fabs(value);
-    if (!(magnitude >= 0x1p-1f && magnitude < 1000.0f))
+    // Doubled, the bits of a float lose the sign, and those of the finite
+    // magnitudes stand in the order of the magnitudes, below those of the
+    // infinities and NaNs: one unsigned comparison tests 2^-1 <= |value| <
+    // 1000 (against two comparisons of the magnitude: script 216.0 against
+    // 218.1).
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    constexpr std::uint32_t low = std::bit_cast<std::uint32_t>(0x1p-1f) << 1;
+    constexpr std::uint32_t high = std::bit_cast<std::uint32_t>(1000.0f) << 1;
+    if ((bits << 1) - low >= high - low)
         return nullptr;
     // The sign: see format_fixed6.
     *out = '-';
-    out += detail::float_sign(std::bit_cast<std::uint32_t>(value));
+    out += bits >> 31;
+    // From 2^-1 up, the magnitude is m * 2^(field - 150) with m below 2^24
+    // and field - 150 >= -24, so below 1000, |value| * 2^24 is an integer
+    // below 2^34, exact in a float and converted exactly (fewer steps than
+    // shifting the significand by the exponent field: script 225.8 against
+    // 226.8). A value below 1000 is at most 999.999939 and rounds no
+    // higher, so its integer part stays below 1000.
     fixed6::short_value v = fixed6::short_parts(
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 0x1p24f)));
-    return fixed6::put_fraction(fixed6::put_lead(out, v.i), v.d);
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fabs(value) * 0x1p24f)));
+    return fixed6::put_decimals(fixed6::put_lead_point(out, v.i), v.d);
 }
 
 } // namespace ctof
