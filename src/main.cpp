@@ -157,6 +157,24 @@ constexpr auto between = [] {
     return text;
 }();
 
+// write_common writes the answers to the Fahrenheit values from f on that
+// format_common takes, each result followed by between, at p; it stops at
+// last or at the first value that format_common does not take, and returns
+// where it stopped, p moved past what it wrote. A loop of its own, without
+// the calls that the other values need, keeps between in registers:
+// callgrind counted 209.5 instructions a number on bench/throughput.sh's
+// input against 213.0.
+const float* write_common(char*& p, const float* f, const float* last) noexcept {
+    for (; f != last; ++f) {
+        char* end = format_common(p, *f);
+        if (end == nullptr)
+            break;
+        std::memcpy(end, between.data(), between.size());
+        p = end + between.size();
+    }
+    return f;
+}
+
 // reject tells why a reading was not converted, then asks for the next one.
 bool reject(const reading& r, std::string_view why) {
     tell(r.line, why, show(r));
@@ -205,33 +223,33 @@ int main() {
                 return fail("write error", out.err);
             std::memcpy(p, result.data(), result.size());
             p += result.size();
-            for (int i = 0; i < numbers; ++i) {
-                float f = ftemp[i];
-                char* end = format_common(p, f);
-                if (end == nullptr) [[unlikely]] {
-                    // The range rule: a Celsius value beyond the floats, or
-                    // one whose Fahrenheit value is, has no result to show.
-                    // The values that format_common takes are finite, so
-                    // only the others are tested: against a test of every
-                    // value, callgrind counted 220.9 instructions a number on
-                    // bench/throughput.sh's input against 225.8.
-                    if (std::isinf(f)) {
-                        commit(out, p - result.size());
-                        status = 1;
-                        if (!reject(block[i], why_out_of_range))
-                            return fail("write error", out.err);
-                        auto left = static_cast<std::size_t>(numbers - i - 1);
-                        p = room(out, left * answer_max + result.size());
-                        if (p == nullptr)
-                            return fail("write error", out.err);
-                        std::memcpy(p, result.data(), result.size());
-                        p += result.size();
-                        continue;
-                    }
-                    end = format_fixed6(p, f);
+            const float* last = ftemp + numbers;
+            for (const float* f = ftemp;; ++f) {
+                f = write_common(p, f, last);
+                if (f == last)
+                    break;
+                // The range rule: a Celsius value beyond the floats, or one
+                // whose Fahrenheit value is, has no result to show. The
+                // values that format_common takes are finite, so only the
+                // others are tested: against a test of every value,
+                // callgrind counted 220.9 instructions a number on
+                // bench/throughput.sh's input against 225.8.
+                if (std::isinf(*f)) [[unlikely]] {
+                    commit(out, p - result.size());
+                    status = 1;
+                    if (!reject(block[f - ftemp], why_out_of_range))
+                        return fail("write error", out.err);
+                    auto left = static_cast<std::size_t>(last - f - 1);
+                    p = room(out, left * answer_max + result.size());
+                    if (p == nullptr)
+                        return fail("write error", out.err);
+                    std::memcpy(p, result.data(), result.size());
+                    p += result.size();
+                    continue;
                 }
-                std::memcpy(end, between.data(), between.size());
-                p = end + between.size();
+                p = format_fixed6(p, *f);
+                std::memcpy(p, between.data(), between.size());
+                p += between.size();
             }
             commit(out, p - result.size());
         }
