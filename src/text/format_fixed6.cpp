@@ -116,9 +116,10 @@ char* format_fixed6(char* out, float value) noexcept {
     // fraction + 2^23, that is (m << (field - 126)) / 2^24, the shift below
     // 24, so the numerator below 2^47.
     if (field - 126 < 24) {
-        fixed6::short_value v = fixed6::short_parts(
-            std::uint64_t{fraction | detail::float_hidden_bit} << (field - 126));
-        return fixed6::put_fraction(fixed6::put_digits(out, v.i), v.d);
+        std::uint64_t x = std::uint64_t{fraction | detail::float_hidden_bit} << (field - 126);
+        fixed6::short_value v =
+            fixed6::short_parts(static_cast<std::size_t>(x >> 24), x & 0xffffff);
+        return fixed6::put_fraction(fixed6::put_digits(out, static_cast<std::uint32_t>(v.i)), v.d);
     }
     if (field == detail::float_exp_max) {
         std::memcpy(out, fraction == 0 ? "inf" : "nan", 3);

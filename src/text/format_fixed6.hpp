@@ -129,39 +129,43 @@ inline void put3(char* p, std::uint32_t v) noexcept {
 // put_lead_point writes v < 1000 without leading zeros (one "0" for 0) and
 // the point at p and returns the end of the point; it stores up to two bytes
 // past that end.
-inline char* put_lead_point(char* p, std::uint32_t v) noexcept {
+inline char* put_lead_point(char* p, std::size_t v) noexcept {
     store(p, triples.t[v].point);
     return p + 4 - (triples.t[v].w >> 24);
 }
 
 // put_decimals writes d < 10^6 as exactly six decimals at p and returns the
 // end of the text; it stores one byte past that end.
+//
+// For d < 2^20, d * 1073742 / 2^30 exceeds d / 1000 by d * 0.176 / 2^30 <
+// 0.0002, less than the 0.001 or more that d / 1000 stands below the next
+// integer: its floor is d / 1000. One 64-bit product, against the 32-bit
+// division by 1000: script 206.5 against 207.5.
 inline char* put_decimals(char* p, std::uint32_t d) noexcept {
-    put3(p, d / 1000);
-    put3(p + 3, d % 1000);
+    std::uint64_t hi = std::uint64_t{d} * 1073742 >> 30;
+    put3(p, static_cast<std::uint32_t>(hi));
+    put3(p + 3, static_cast<std::uint32_t>(d - hi * 1000));
     return p + 6;
 }
 
-// short_parts splits x / 2^24, 2^23 <= x < 2^47, into its integer part i and
-// its six decimals d, rounded: x / 2^24 = i + d / 10^6 to six decimals.
+// short_parts rounds i + f / 2^24, i < 2^23, f < 2^24, to six decimals: it
+// returns the integer part and the six decimals d of the rounded value.
 //
-// With x = i * 2^24 + f, f < 2^24, the value times 10^6 is i * 10^6 +
-// f * 10^6 / 2^24, and f * 10^6 < 2^44. As i * 10^6 is even, rounding the
-// sum to nearest, ties to even, is rounding f * 10^6 / 2^24 so. The rounded
-// decimals are at most 10^6, and 10^6 carries into i; i < 2^23 < 10^7
-// (2^23 after a carry).
+// The value times 10^6 is i * 10^6 + f * 10^6 / 2^24, and f * 10^6 < 2^44.
+// As i * 10^6 is even, rounding the sum to nearest, ties to even, is
+// rounding f * 10^6 / 2^24 so. The rounded decimals are at most 10^6, and
+// 10^6 carries into i; i < 2^23 < 10^7 (2^23 after a carry).
 //
 // The road below 2^-1 would give the same text here too: round_shift(m *
 // 10^6, -e), then a division by 10^6 to split it. Taking the integer part
 // from the bits instead pays: typical 135 against 108, large 88 against 69.
 struct short_value {
-    std::uint32_t i;
+    std::size_t i;
     std::uint32_t d;
 };
 
-inline short_value short_parts(std::uint64_t x) noexcept {
-    auto i = static_cast<std::uint32_t>(x >> 24);
-    auto d = static_cast<std::uint32_t>(round_shift((x & 0xffffff) * 1000000, 24));
+inline short_value short_parts(std::size_t i, std::uint64_t f) noexcept {
+    auto d = static_cast<std::uint32_t>(round_shift(f * 1000000, 24));
     if (d == 1000000) {
         ++i;
         d = 0;
@@ -189,10 +193,14 @@ inline char* format_common(char* out, float value) noexcept {
     // and field - 150 >= -24, so below 1000, |value| * 2^24 is an integer
     // below 2^34, exact in a float and converted exactly (fewer steps than
     // shifting the significand by the exponent field: script 225.8 against
-    // 226.8). A value below 1000 is at most 999.999939 and rounds no
-    // higher, so its integer part stays below 1000.
+    // 226.8); its fraction bits are those of the magnitude's fraction. The
+    // integer part converted apart from it, in parallel, saves separating
+    // it: script 207.5 against 209.5. A value below 1000 is at most
+    // 999.999939 and rounds no higher, so its integer part stays below 1000.
+    float magnitude = std::fabs(value);
+    auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 0x1p24f));
     fixed6::short_value v = fixed6::short_parts(
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fabs(value) * 0x1p24f)));
+        static_cast<std::size_t>(static_cast<std::int64_t>(magnitude)), x & 0xffffff);
     return fixed6::put_decimals(fixed6::put_lead_point(out, v.i), v.d);
 }
 
