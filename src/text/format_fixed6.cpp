@@ -19,8 +19,9 @@ char* put_lead(char* p, std::uint32_t v) noexcept {
 // put_digits writes v < 10^9 without leading zeros (one "0" for 0) at p and
 // returns the end of the digits; it stores up to three bytes past that end.
 // Up to seven digits, groups of three also beat a digit word built by
-// multiply-shifts in one 64-bit register (large 88 against 78).
-char* put_digits(char* p, std::uint32_t v) noexcept {
+// multiply-shifts in one 64-bit register (large 88 against 78). Inline where
+// it is called, against a call: large 88.7 against 84.9.
+inline char* put_digits(char* p, std::uint32_t v) noexcept {
     if (v < 1000)
         return put_lead(p, v);
     if (v < 1000000) {
