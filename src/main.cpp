@@ -137,11 +137,12 @@ int fail(std::string_view what, int err) {
     return 2;
 }
 
-// The result text and the next prompt: answer_max bytes at most. The room
-// for a block's answers is reserved once, and each is written without a check
-// of its own: callgrind counted 297 instructions a number on
-// bench/throughput.sh's input with one room check an answer, 280 with one a
-// block.
+// The result text and the next prompt: answer_max bytes at most, and a
+// block's answers one result text more, the one written ahead of an answer
+// that does not follow (see between). The room for a block's answers is
+// reserved once, and each is written without a check of its own: callgrind
+// counted 297 instructions a number on bench/throughput.sh's input with one
+// room check an answer, 280 with one a block.
 constexpr std::size_t answer_max = result.size() + fixed6_max + prompt.size();
 static_assert(block_max * answer_max + result.size() <= sizeof output::buf);
 
