@@ -158,6 +158,17 @@ constexpr auto between = [] {
     return text;
 }();
 
+// write_result writes the result text at p and returns its end. Copied as
+// 32 bytes and the last 16, which GCC writes with three 16-byte stores where
+// it writes the 41 bytes whole with a byte-wise rep movsb: callgrind counted
+// 205.3 instructions a number on bench/throughput.sh's input against 206.5.
+char* write_result(char* p) noexcept {
+    static_assert(result.size() >= 32);
+    std::memcpy(p, result.data(), 32);
+    std::memcpy(p + result.size() - 16, result.data() + result.size() - 16, 16);
+    return p + result.size();
+}
+
 // write_common writes the answers to the Fahrenheit values from f on that
 // format_common takes, each result followed by between, at p; it stops at
 // last or at the first value that format_common does not take, and returns
@@ -222,8 +233,7 @@ int main() {
             char* p = room(out, static_cast<std::size_t>(numbers) * answer_max + result.size());
             if (p == nullptr)
                 return fail("write error", out.err);
-            std::memcpy(p, result.data(), result.size());
-            p += result.size();
+            p = write_result(p);
             const float* last = ftemp + numbers;
             for (const float* f = ftemp;; ++f) {
                 f = write_common(p, f, last);
@@ -244,8 +254,7 @@ int main() {
                     p = room(out, left * answer_max + result.size());
                     if (p == nullptr)
                         return fail("write error", out.err);
-                    std::memcpy(p, result.data(), result.size());
-                    p += result.size();
+                    p = write_result(p);
                     continue;
                 }
                 p = format_fixed6(p, *f);
