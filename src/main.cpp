@@ -8,6 +8,8 @@
 // writing failed. An interrupt (SIGINT, SIGTERM, SIGHUP) ends it by the
 // signal's default action once every text it produced is written out.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -135,19 +137,54 @@ int fail(std::string_view what, int err) {
     return 2;
 }
 
-// The result text and the next prompt: answer_max bytes at most. The room
-// for a block's answers is reserved once, and each is written without a check
-// of its own: callgrind counted 297 instructions a number on
-// bench/throughput.sh's input with one room check an answer, 280 with one a
-// block.
+// The result text and the next prompt: answer_max bytes at most, and a
+// block's answers one result text more, the one written ahead of an answer
+// that does not follow (see between). The room for a block's answers is
+// reserved once, and each is written without a check of its own: callgrind
+// counted 297 instructions a number on bench/throughput.sh's input with one
+// room check an answer, 280 with one a block.
 constexpr std::size_t answer_max = result.size() + fixed6_max + prompt.size();
-static_assert(block_max * answer_max <= sizeof output::buf);
+static_assert(block_max * answer_max + result.size() <= sizeof output::buf);
 
-char* write_answer(char* p, float ftemp) noexcept {
-    std::memcpy(p, result.data(), result.size());
-    p = format_fixed6(p + result.size(), ftemp);
-    std::memcpy(p, prompt.data(), prompt.size());
-    return p + prompt.size();
+// Between two results stand the prompt and the next result text, copied as
+// one piece: a block's answers are written as its first result text, then
+// each result followed by between, and the last result text, written ahead,
+// is dropped. Against two copies an answer, callgrind counted 219.1
+// instructions a number on bench/throughput.sh's input against 220.9.
+constexpr auto between = [] {
+    std::array<char, prompt.size() + result.size()> text{};
+    std::copy(prompt.begin(), prompt.end(), text.begin());
+    std::copy(result.begin(), result.end(), text.begin() + prompt.size());
+    return text;
+}();
+
+// write_result writes the result text at p and returns its end. Copied as
+// 32 bytes and the last 16, which GCC writes with three 16-byte stores where
+// it writes the 41 bytes whole with a byte-wise rep movsb: callgrind counted
+// 205.3 instructions a number on bench/throughput.sh's input against 206.5.
+char* write_result(char* p) noexcept {
+    static_assert(result.size() >= 32);
+    std::memcpy(p, result.data(), 32);
+    std::memcpy(p + result.size() - 16, result.data() + result.size() - 16, 16);
+    return p + result.size();
+}
+
+// write_common writes the answers to the Fahrenheit values from f on that
+// format_common takes, each result followed by between, at p; it stops at
+// last or at the first value that format_common does not take, and returns
+// where it stopped, p moved past what it wrote. A loop of its own, without
+// the calls that the other values need, keeps between in registers:
+// callgrind counted 209.5 instructions a number on bench/throughput.sh's
+// input against 213.0.
+const float* write_common(char*& p, const float* f, const float* last) noexcept {
+    for (; f != last; ++f) {
+        char* end = format_common(p, *f);
+        if (end == nullptr)
+            break;
+        std::memcpy(end, between.data(), between.size());
+        p = end + between.size();
+    }
+    return f;
 }
 
 // reject tells why a reading was not converted, then asks for the next one.
@@ -190,27 +227,39 @@ int main() {
         for (int i = 0; i < numbers; ++i)
             ftemp[i] = to_fahrenheit(ctemp[i]);
         if (numbers > 0) {
-            auto left = static_cast<std::size_t>(numbers);
-            char* p = room(out, left * answer_max);
+            // Each answer's result text stands written ahead of p.
+            char* p = room(out, static_cast<std::size_t>(numbers) * answer_max + result.size());
             if (p == nullptr)
                 return fail("write error", out.err);
-            for (int i = 0; i < numbers; ++i) {
-                --left;
+            p = write_result(p);
+            const float* last = ftemp + numbers;
+            for (const float* f = ftemp;; ++f) {
+                f = write_common(p, f, last);
+                if (f == last)
+                    break;
                 // The range rule: a Celsius value beyond the floats, or one
-                // whose Fahrenheit value is, has no result to show.
-                if (std::isinf(ftemp[i])) [[unlikely]] {
-                    commit(out, p);
+                // whose Fahrenheit value is, has no result to show. The
+                // values that format_common takes are finite, so only the
+                // others are tested: against a test of every value,
+                // callgrind counted 220.9 instructions a number on
+                // bench/throughput.sh's input against 225.8.
+                if (std::isinf(*f)) [[unlikely]] {
+                    commit(out, p - result.size());
                     status = 1;
-                    if (!reject(block[i], why_out_of_range))
+                    if (!reject(block[f - ftemp], why_out_of_range))
                         return fail("write error", out.err);
-                    p = room(out, left * answer_max);
+                    auto left = static_cast<std::size_t>(last - f - 1);
+                    p = room(out, left * answer_max + result.size());
                     if (p == nullptr)
                         return fail("write error", out.err);
+                    p = write_result(p);
                     continue;
                 }
-                p = write_answer(p, ftemp[i]);
+                p = format_fixed6(p, *f);
+                std::memcpy(p, between.data(), between.size());
+                p += between.size();
             }
-            commit(out, p);
+            commit(out, p - result.size());
         }
         if (numbers == n)
             continue;

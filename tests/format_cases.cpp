@@ -215,4 +215,59 @@ TEST(format_fixed6, infinities_and_nans) {
     });
 }
 
+// format_common takes the values from 2^-1 up to below 1000, the results of
+// ordinary temperatures, and writes them as format_fixed6 does; every other
+// value it leaves alone, writing nothing. Its edges, either sign, carries
+// and ties inside it, and what lies outside.
+TEST(format_common, takes_from_one_half_to_below_1000) {
+    struct common_case {
+        float value;
+        const char* want; // nullptr: not taken
+    };
+    const common_case cases[] = {
+        {0x1p-1f, "0.500000"},
+        {-0x1p-1f, "-0.500000"},
+        {0x1.fffffep-2f, nullptr}, // the float below 1/2
+        {-0x1.fffffep-2f, nullptr},
+        {0x1.f3fffep+9f, "999.999939"}, // the float below 1000
+        {-0x1.f3fffep+9f, "-999.999939"},
+        {1000.0f, nullptr},
+        {-1000.0f, nullptr},
+        {0x1.fffffep-1f, "1.000000"}, // carries into the integer part
+        {0x1.3ffffep+3f, "9.999999"},
+        {0x1.001p+5f, "32.007812"}, // ties, to even
+        {0x1.003p+5f, "32.023438"},
+        {0x1.f3ff8p+9f, "999.996094"},
+        {0x1.90004p+6f, "100.000244"},
+        {-0x1.28p+7f, "-148.000000"},
+        {0.0f, nullptr},
+        {-0.0f, nullptr},
+        {0x1p-149f, nullptr},
+        {0x1p+23f, nullptr},
+        {0x1.fffffep+127f, nullptr},
+        {from_bits(0x7f800000), nullptr},
+        {from_bits(0xff800000), nullptr},
+        {from_bits(0x7fc00000), nullptr},
+        {from_bits(0xffc00000), nullptr},
+    };
+    for (const common_case& c : cases) {
+        char buf[fixed6_max + 16];
+        std::memset(buf, '#', sizeof buf);
+        char* end = format_common(buf, c.value);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08x", std::bit_cast<std::uint32_t>(c.value));
+        if (c.want == nullptr) {
+            EXPECT_EQ(end, nullptr) << "bits " << hex;
+            EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, '#'))
+                << "bits " << hex << ": wrote though it did not take the value";
+            continue;
+        }
+        ASSERT_NE(end, nullptr) << "bits " << hex;
+        EXPECT_EQ(std::string(buf, end), c.want) << "bits " << hex;
+        EXPECT_EQ(std::string(buf + fixed6_max, sizeof buf - fixed6_max),
+                  std::string(sizeof buf - fixed6_max, '#'))
+            << "bits " << hex << ": wrote past fixed6_max bytes";
+    }
+}
+
 } // namespace

@@ -132,6 +132,20 @@ class Rejections(unittest.TestCase):
                                    b'ctof: line 3: out of range: "2e38"\n'))
         self.assertEqual(status, 1)
 
+    def test_out_of_range_first_last_and_side_by_side_in_one_block(self):
+        # Held together, the numbers make one block: the out-of-range ones
+        # stand at its start, side by side in it and at its end, among
+        # results of 1000 and more and below 1/2, written apart from the
+        # common ones.
+        out, err, status = run(b"2e38 1000 -1e39 1e39 -17.9 37 -2e38\n")
+        self.assertEqual(out, dialogue(None, b"1832.000000", None, None, b"-0.219999",
+                                       b"98.599998", None))
+        self.assertEqual(err, text(b'ctof: line 1: out of range: "2e38"\n'
+                                   b'ctof: line 1: out of range: "-1e39"\n'
+                                   b'ctof: line 1: out of range: "1e39"\n'
+                                   b'ctof: line 1: out of range: "-2e38"\n'))
+        self.assertEqual(status, 1)
+
 
 if __name__ == "__main__":
     unittest.main()
