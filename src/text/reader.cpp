@@ -58,6 +58,20 @@ std::uint64_t nondigits(std::uint64_t x) {
 // digits_value returns the number that the n (1 to 8) low bytes of x write,
 // each 0 to 9, the first byte the most significant digit.
 std::uint32_t digits_value(std::uint64_t x, unsigned n) {
+    // At most four digits, the common case (a temperature written with two
+    // decimals or fewer, below 100 in magnitude), are joined in 32 bits: two
+    // products, and masks that fit in an instruction, where the eight need
+    // three products and two 64-bit masks. The four low bytes move to the
+    // top of a 32-bit word, the bytes above them drop out; then the pairs,
+    // then 100 p0 + p1, which the last shift leaves alone in the word.
+    // Callgrind counted 169.3 instructions a number on bench/throughput.sh's
+    // input (164.0 on its typed temperatures) with the eight-digit join
+    // alone, 164.3 (159.9) with this.
+    if (n <= 4) {
+        auto y = static_cast<std::uint32_t>(x) << (32 - 8 * n);
+        y = (y * (10 * (1u << 8) + 1)) >> 8;
+        return ((y & 0x00ff00ff) * (100 * (1u << 16) + 1)) >> 16;
+    }
     // The digits move to the top bytes; the zero bytes below them act as
     // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
     x <<= 64 - 8 * n;
