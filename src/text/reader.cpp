@@ -67,14 +67,20 @@ std::uint32_t digits_value(std::uint64_t x, unsigned n) {
     // Callgrind counted 169.3 instructions a number on bench/throughput.sh's
     // input (164.0 on its typed temperatures) with the eight-digit join
     // alone, 164.3 (159.9) with this.
+    //
+    // Both shifts are by 32 - 8 n and 64 - 8 n written as -8 n modulo the
+    // word's width, which the processor's shift applies by itself (0 for
+    // n = 4 or 8, where the digits fill the word): callgrind counted 164.3
+    // instructions a number on bench/throughput.sh's input (159.9 typed)
+    // with the differences, 162.4 (157.9) with this.
     if (n <= 4) {
-        auto y = static_cast<std::uint32_t>(x) << (32 - 8 * n);
+        auto y = static_cast<std::uint32_t>(x) << ((0 - 8 * n) & 31);
         y = (y * (10 * (1u << 8) + 1)) >> 8;
         return ((y & 0x00ff00ff) * (100 * (1u << 16) + 1)) >> 16;
     }
     // The digits move to the top bytes; the zero bytes below them act as
     // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
-    x <<= 64 - 8 * n;
+    x <<= (0 - 8 * n) & 63;
     // Three products each join neighbours, the lower one the more
     // significant, and the shift drops the lower one's place: bytes 0, 2, 4,
     // 6 become the pairs 10 d0 + d1 ... 10 d6 + d7 (at most 99: no byte
