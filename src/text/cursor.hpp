@@ -36,14 +36,14 @@ struct cursor {
     const unsigned char* mark = nullptr; // a byte to return to, at most two before p
     const unsigned char* text = nullptr; // where the text at hand goes on, or nullptr
     input* in;
-    char* kept;                  // shown_max bytes: a text's first bytes across a refill
+    char* kept;                  // shown_max + 1 bytes: a text's first bytes across a refill
     std::uint64_t kept_size = 0; // bytes of the text at hand before text; kept holds the first
     bool may_refill = true;
     halt why = halt::none;
 };
 
-// open returns a cursor at the input's next byte; kept is shown_max bytes
-// for the start of a text that spans a refill.
+// open returns a cursor at the input's next byte; kept is shown_max + 1
+// bytes for the start of a text that spans a refill.
 inline cursor open(input& in, char* kept) noexcept {
     return cursor{in.buf + in.pos, in.buf + in.end, nullptr, nullptr, &in, kept};
 }
@@ -128,9 +128,10 @@ inline void drop_mark(cursor& c) noexcept {
 }
 
 // begin_text starts a text at the next byte; end_text ends it before the
-// next byte and gives where its first bytes are and its size: in the input's
-// buffer while it spans no refill (nothing is copied), else in kept, which
-// holds its first shown_max bytes.
+// next byte and gives where its first bytes are, first to last: in the
+// input's buffer while it spans no refill (nothing is copied), else in kept,
+// which holds its first shown_max bytes, and last is one past them, or two
+// past when the text is longer (kept has shown_max + 1 bytes).
 inline void begin_text(cursor& c) noexcept {
     c.text = c.p;
     c.kept_size = 0;
@@ -140,14 +141,14 @@ inline void begin_text(cursor& c) noexcept {
 // its size before them.
 std::uint64_t keep(char* kept, std::uint64_t kept_size, const unsigned char* from,
                    const unsigned char* to) noexcept;
-inline void end_text(cursor& c, const char*& first, std::uint64_t& size) noexcept {
+inline void end_text(cursor& c, const char*& first, const char*& last) noexcept {
     if (c.kept_size == 0) [[likely]] {
         first = reinterpret_cast<const char*>(c.text);
-        size = static_cast<std::uint64_t>(c.p - c.text);
+        last = reinterpret_cast<const char*>(c.p);
     } else {
         c.kept_size = keep(c.kept, c.kept_size, c.text, c.p);
         first = c.kept;
-        size = c.kept_size;
+        last = c.kept + (c.kept_size > shown_max ? shown_max + 1 : c.kept_size);
     }
     c.text = nullptr;
 }

@@ -322,8 +322,9 @@ enum class form : std::uint8_t { word, number, plain };
 
 shown_text show(const reading& r) noexcept {
     shown_text t;
-    t.longer = r.size > shown_max;
-    t.size = static_cast<std::uint8_t>(t.longer ? shown_max : r.size);
+    auto size = static_cast<std::size_t>(r.end - r.text);
+    t.longer = size > shown_max;
+    t.size = static_cast<std::uint8_t>(t.longer ? shown_max : size);
     std::memcpy(t.bytes, r.text, t.size);
     return t;
 }
@@ -380,7 +381,7 @@ enum class step : std::uint8_t { number, last, none };
     // that to_float's first way serves, and the others go from this path
     // (200.2 to 199.2 instructions a number; 195.5 to 194.5 typed).
     if (f == form::plain) {
-        end_text(c, r.text, r.size);
+        end_text(c, r.text, r.end);
         r.kind = outcome::number;
         value = to_float(parsed{n.w & 0xffffff, 0, n.nd, n.frac, n.negative, false}, dec);
         return step::number;
@@ -394,7 +395,7 @@ enum class step : std::uint8_t { number, last, none };
         r.kind = c.why == halt::failed ? outcome::failed : outcome::stopped;
         return step::last;
     }
-    end_text(c, r.text, r.size);
+    end_text(c, r.text, r.end);
     if (f == form::word) {
         r.kind = outcome::not_a_number;
         return step::last;

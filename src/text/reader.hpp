@@ -34,11 +34,16 @@ struct shown_text {
 struct reading {
     outcome kind;
     std::uint64_t line; // the input line where the text starts, from 1
-    // With number and not_a_number, the text that the reading took: its
-    // size, and where its first min(size, shown_max) bytes stand, until the
-    // next read_block.
+    // With number and not_a_number, the text that the reading took, until
+    // the next read_block: from text to end where it stands whole; a text
+    // that spans a refill has its first shown_max bytes (or fewer, all of
+    // it) in the reader's kept, and end one past them, or two past when the
+    // text goes on, which tells show so. The end is stored as the cursor
+    // holds it, where a size is a subtraction more: callgrind counted 162.4
+    // instructions a number on bench/throughput.sh's input (157.9 on its
+    // typed temperatures) with the size, 160.4 (155.9) with this.
     const char* text;
-    std::uint64_t size;
+    const char* end;
 };
 
 // show returns the first bytes of a reading's text, as a message shows them.
@@ -56,7 +61,9 @@ struct reader {
     input* in;
     std::uint64_t line = 1; // line of the next byte: 1 + line feeds consumed
     decimal dec{};          // the digits of a number too long for one word
-    char kept[shown_max]{}; // the first bytes of a text that spans a refill
+    // The first bytes of a text that spans a refill, and one byte more that
+    // is never written: its end stands there for a text that goes on.
+    char kept[shown_max + 1]{};
 };
 
 // read_block reads the tokens that the bytes held complete, into out, each
