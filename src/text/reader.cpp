@@ -336,23 +336,15 @@ namespace {
 // the token, which begins the next block.
 enum class step : std::uint8_t { number, last, none };
 
-// token skips white space and reads the token after it into r. It is
+// token skips white space and reads the token after it into r, and after a
+// plain number the line feed that follows it, if one does. It is
 // inlined twice: for the block's first token, where the cursor may refill,
 // and in the loop of the later ones, where it may not and the compiler drops
 // the refill from the loop: callgrind counted 278 instructions a number on
 // bench/throughput.sh's input with one loop for all, and 276 with the two.
 [[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r, float& value,
                                          decimal& dec) noexcept {
-    // One line feed between two numbers is the common white space, taken
-    // before the general loop: callgrind counted 233.7 instructions a number
-    // on bench/throughput.sh's input (228.0 on its typed temperatures) with
-    // the loop alone, 228.6 (222.9) with this.
     int ch = peek(c);
-    if (ch == '\n') [[likely]] {
-        ++line;
-        skip(c);
-        ch = peek(c);
-    }
     while (is_space(ch)) {
         line += ch == '\n' ? 1 : 0;
         skip(c);
@@ -384,6 +376,19 @@ enum class step : std::uint8_t { number, last, none };
         end_text(c, r.text, r.end);
         r.kind = outcome::number;
         value = to_float(parsed{n.w & 0xffffff, 0, n.nd, n.frac, n.negative, false}, dec);
+        // One line feed after a number is the common white space. The
+        // scan of a plain number has seen the byte after it, held, so it is
+        // taken here with no test of the bytes held, where the next token
+        // would test them twice, for it and for the byte after it.
+        // Callgrind counted 233.7 instructions a number on
+        // bench/throughput.sh's input (228.0 on its typed temperatures) with
+        // the general loop alone, 228.6 (222.9) with the line feed taken
+        // before it in the next token; and then 160.4 (155.9) with that,
+        // 158.3 (153.9) with this.
+        if (peek_held(c) == '\n') {
+            ++line;
+            skip(c);
+        }
         return step::number;
     }
     value = 0;

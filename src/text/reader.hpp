@@ -75,7 +75,9 @@ struct reader {
 // and converts it to the nearest float, ties to even, correctly rounded
 // whatever the number of digits, in any locale. The bytes after that prefix,
 // an exponent marker and sign that begin no exponent among them, stay in the
-// input for the next reading. When the bytes after the white space cannot
+// input for the next reading (but for a line feed right after a number,
+// which may be taken with it: white space that the next reading would skip,
+// counted in line all the same). When the bytes after the white space cannot
 // begin such a number, the word up to the next white space is skipped and
 // reported.
 //
