@@ -384,8 +384,10 @@ enum class step : std::uint8_t { number, last, none };
         // bench/throughput.sh's input (228.0 on its typed temperatures) with
         // the general loop alone, 228.6 (222.9) with the line feed taken
         // before it in the next token; and then 160.4 (155.9) with that,
-        // 158.3 (153.9) with this.
-        if (peek_held(c) == '\n') {
+        // 158.3 (153.9) with this; marked likely, so that the compiler
+        // lays it out in the loop rather than behind a jump out and back,
+        // 156.3 (151.9).
+        if (peek_held(c) == '\n') [[likely]] {
             ++line;
             skip(c);
         }
