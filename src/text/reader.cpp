@@ -375,7 +375,14 @@ enum class step : std::uint8_t { number, last, none };
     if (f == form::plain) {
         end_text(c, r.text, r.end);
         r.kind = outcome::number;
-        value = to_float(parsed{n.w & 0xffffff, 0, n.nd, n.frac, n.negative, false}, dec);
+        // The sign is read again from the text's first byte, the one the
+        // scanner took it from, whose address the plain path has in a
+        // register, rather than kept from the scan, where no register is free
+        // and it waits on the stack: callgrind counted 156.3 instructions a
+        // number on bench/throughput.sh's input (151.9 typed) with the
+        // scan's, 154.3 (149.9) with this.
+        unsigned negative = r.text[0] == '-';
+        value = to_float(parsed{n.w & 0xffffff, 0, n.nd, n.frac, negative, false}, dec);
         // One line feed after a number is the common white space. The
         // scan of a plain number has seen the byte after it, held, so it is
         // taken here with no test of the bytes held, where the next token
