@@ -72,8 +72,10 @@ std::uint32_t digits_value(std::uint64_t x, unsigned n) {
     // word's width, which the processor's shift applies by itself (0 for
     // n = 4 or 8, where the digits fill the word): callgrind counted 164.3
     // instructions a number on bench/throughput.sh's input (159.9 typed)
-    // with the differences, 162.4 (157.9) with this.
-    if (n <= 4) {
+    // with the differences, 162.4 (157.9) with this. Marked likely, the
+    // four digits' join is laid out in line, not behind a jump out and back:
+    // 154.3 (149.9) without the mark, 153.3 (148.6) with it.
+    if (n <= 4) [[likely]] {
         auto y = static_cast<std::uint32_t>(x) << ((0 - 8 * n) & 31);
         y = (y * (10 * (1u << 8) + 1)) >> 8;
         return ((y & 0x00ff00ff) * (100 * (1u << 16) + 1)) >> 16;
