@@ -8,10 +8,11 @@
 // temporary file into an input whose cap varies, so that refills fall
 // everywhere; every reading must match the model: kind, value bits, line and
 // text, which also shows where the stream resumed.
-// Runs in about 6 s on 15 cores (37 s of processor time), so some 20 s on 2.
+// Runs in about 35 s on 2 cores (60 s of processor time).
 
 #include <atomic>
 #include <clocale>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
@@ -32,8 +33,14 @@ namespace {
 // strings took 17 minutes of processor time there, so a fiftieth of the
 // strings (about 25 s on 2 cores).
 constexpr std::size_t total_strings = 200000;
+constexpr std::size_t emulated_share = 1; // the strings above are wine's share
 #else
 constexpr std::size_t total_strings = 10000000;
+// Under qemu (ctest sets CTOF_EMULATED there) every string costs some twenty
+// times as much: the whole took 10.5 and 11.5 minutes on 2 cores under
+// qemu-aarch64 and qemu-s390x, more than all their other tests. There the
+// first tenth of the batches runs, the same strings as natively.
+constexpr std::size_t emulated_share = 10;
 #endif
 constexpr std::size_t batch_strings = 20000;
 constexpr std::size_t batch_caps[] = {sizeof(input::buf), sizeof(input::buf), 4093, 509, 61, 7};
@@ -214,6 +221,8 @@ std::size_t run_batch(std::size_t index) {
 TEST(reader_differential, matches_strtof_and_the_grammar) {
     ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     std::size_t batches = total_strings / batch_strings;
+    if (std::getenv("CTOF_EMULATED") != nullptr)
+        batches /= emulated_share;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> bad{0};
     unsigned threads = std::thread::hardware_concurrency();
