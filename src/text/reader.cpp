@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "index/line_index.hpp"
+#include "lanes/plain_lanes.hpp"
+#include "lanes/word_digits.hpp"
 #include "text/to_float.hpp"
 
 namespace ctof {
@@ -34,58 +37,6 @@ bool is_sign(int c) {
 }
 bool is_digit(int c) {
     return static_cast<unsigned>(c - '0') < 10;
-}
-
-constexpr std::uint64_t ones = 0x0101010101010101;
-
-// nondigits returns bit 7 of x = bytes ^ '0' set in the first byte that is
-// not a digit, and in no byte before it; bytes after it may be marked
-// either way, and none is marked when all eight are digits. In x a digit is
-// 0 to 9, and x + 0x76 in that byte is 0x76 to 0x7f, which carries nothing
-// into the next; so up to the first byte that is no digit no carry arrives,
-// and there bit 7 of x + 0x76 is set when x is 10 to 0x89, and bit 7 of x
-// itself when x is from 0x80. The point ('.' ^ '0' = 0x1e, 0x94 with 0x76)
-// carries nothing either, so after a point the first byte that is no digit
-// is marked too. So no mask keeps every byte exact (x & 0x7f before the
-// sum): only the bytes up to the first one that is no digit are read.
-std::uint64_t nondigits(std::uint64_t x) {
-    return ((x + 0x76 * ones) | x) & (0x80 * ones);
-}
-
-// digits_value returns the number that the n (1 to 8) low bytes of x write,
-// each 0 to 9, the first byte the most significant digit.
-std::uint32_t digits_value(std::uint64_t x, unsigned n) {
-    // At most four digits, the common case (a temperature written with two
-    // decimals or fewer, below 100 in magnitude), are joined in 32 bits: two
-    // products, and masks that fit in an instruction, where the eight need
-    // three products and two 64-bit masks. The four low bytes move to the
-    // top of a 32-bit word, the bytes above them drop out; then the pairs,
-    // then 100 p0 + p1, which the last shift leaves alone in the word.
-    //
-    // Both shifts are by 32 - 8 n and 64 - 8 n written as -8 n modulo the
-    // word's width, which the processor's shift applies by itself (0 for
-    // n = 4 or 8, where the digits fill the word). Marked likely, the four
-    // digits' join is laid out in line, not behind a jump out and back.
-    if (n <= 4) [[likely]] {
-        auto y = static_cast<std::uint32_t>(x) << ((0 - 8 * n) & 31);
-        y = (y * (10 * (1u << 8) + 1)) >> 8;
-        return ((y & 0x00ff00ff) * (100 * (1u << 16) + 1)) >> 16;
-    }
-    // The digits move to the top bytes; the zero bytes below them act as
-    // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
-    x <<= (0 - 8 * n) & 63;
-    // Three products each join neighbours, the lower one the more
-    // significant, and the shift drops the lower one's place: bytes 0, 2, 4,
-    // 6 become the pairs 10 d0 + d1 ... 10 d6 + d7 (at most 99: no byte
-    // carries into the next); then the 16-bit lanes 0 and 2, of the pairs
-    // alone, the quadruples 100 p0 + p1 and 100 p2 + p3 (at most 9999); then
-    // the high half, of the quadruples alone, 10^4 q0 + q1 < 2^32.
-    constexpr std::uint64_t join_pairs = 10 * (std::uint64_t{1} << 8) + 1;
-    constexpr std::uint64_t join_quads = 100 * (std::uint64_t{1} << 16) + 1;
-    constexpr std::uint64_t join_halves = 10000 * (std::uint64_t{1} << 32) + 1;
-    x = (x * join_pairs) >> 8;
-    x = ((x & 0x00ff00ff00ff00ff) * join_quads) >> 16;
-    return static_cast<std::uint32_t>(((x & 0x0000ffff0000ffff) * join_halves) >> 32);
 }
 
 constexpr std::uint64_t word_pow10[9] = {1,      10,      100,      1000,     10000,
@@ -384,6 +335,25 @@ enum class step : std::uint8_t { number, last, none };
 
 } // namespace
 
+// take_line_feed takes a line feed at the cursor, held, as the next token
+// would, so that the cursor stands at a line's start after a number that is
+// followed by one.
+inline void take_line_feed(cursor& c, std::uint64_t& line) noexcept {
+    if (c.p != c.e && *c.p == '\n') {
+        ++line;
+        skip(c);
+    }
+}
+
+// The block's later readings come from the lines whose line feeds are held:
+// the index finds those, the lanes read the plain numbers among them, and a
+// line they decline goes to the scanner, token by token, until the cursor
+// stands at a line's start again. What follows the last line feed held goes
+// to the scanner too, which leaves a token that the bytes held do not finish
+// for the next block. So the block holds the same readings whichever way
+// each was read.
+static_assert(block_max <= index_max && block_max <= plain_max);
+
 int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]) noexcept {
     cursor c = open(*rd.in, rd.kept);
     std::uint64_t line = rd.line; // in a register, not in memory, while the block is read
@@ -391,13 +361,55 @@ int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]
     // cursor refills until it is finished.
     reading* r = out + 1;
     float* v = values + 1;
-    if (token(c, line, out[0], values[0], rd.dec) == step::number) {
+    reading* const last = out + block_max;
+    bool done = token(c, line, out[0], values[0], rd.dec) != step::number;
+    if (!done) {
         c.may_refill = false;
-        for (; r != out + block_max; ++r, ++v) {
-            step s = token(c, line, *r, *v, rd.dec);
-            if (s == step::none)
+        take_line_feed(c, line);
+        std::uint32_t ends[index_max + index_slack];
+        while (!done && r != last) {
+            int room = static_cast<int>(last - r);
+            int k = index_lines(c.p, c.e, ends, room);
+            int plain = read_plain(c.p, ends, k, c.in->buf, v);
+            const unsigned char* s = c.p;
+            for (int i = 0; i < plain; ++i, ++r) {
+                r->kind = outcome::number;
+                r->line = line++;
+                r->text = reinterpret_cast<const char*>(s);
+                s = c.p + ends[i];
+                r->end = reinterpret_cast<const char*>(s);
+                ++s;
+            }
+            v += plain;
+            c.p = s;
+            if (plain == k) {
+                // Fewer line feeds than room: none is left among the bytes held.
+                if (k < room)
+                    break;
+                continue;
+            }
+            do {
+                step st = token(c, line, *r, *v, rd.dec);
+                if (st == step::none) {
+                    done = true;
+                    break;
+                }
+                ++r;
+                ++v;
+                if (st == step::last) {
+                    done = true;
+                    break;
+                }
+                take_line_feed(c, line);
+            } while (r != last && c.p != c.e && c.p[-1] != '\n');
+        }
+        // After the last line feed held: the scanner, as far as the bytes
+        // held finish its tokens.
+        for (; !done && r != last; ++r, ++v) {
+            step st = token(c, line, *r, *v, rd.dec);
+            if (st == step::none)
                 break;
-            if (s == step::last) {
+            if (st == step::last) {
                 ++r;
                 break;
             }

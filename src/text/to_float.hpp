@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "lanes/word_digits.hpp"
 #include "text/decimal.hpp"
 #include "text/decimal_to_float.hpp"
 #include "text/short_to_float.hpp"
@@ -27,15 +28,6 @@ struct parsed {
     unsigned negative;
     bool wide; // more than word_digits digits
 };
-
-// signed_pow10[k][negative] is 10^k, negated when negative: for k <= 10 an
-// exact float, since 5^10 < 2^24. The sign rides on the power of ten, so
-// that the one division or product gives the signed result: exact, since
-// rounding to nearest is symmetric, and -0 for 0, with no branch on the
-// sign, which half of the inputs would mispredict, and no product by ±1.
-inline constexpr float signed_pow10[11][2] = {
-    {1e0f, -1e0f}, {1e1f, -1e1f}, {1e2f, -1e2f}, {1e3f, -1e3f}, {1e4f, -1e4f},  {1e5f, -1e5f},
-    {1e6f, -1e6f}, {1e7f, -1e7f}, {1e8f, -1e8f}, {1e9f, -1e9f}, {1e10f, -1e10f}};
 
 // to_float returns the float nearest to the parsed number, ties to even; the
 // infinity of its sign beyond the largest float. Each way is tried once,
