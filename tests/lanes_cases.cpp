@@ -58,9 +58,10 @@ std::vector<way> ways() {
     return all;
 }
 
-// read_lines joins lines, each ended by a line feed, after lead bytes, and
-// reads them with a way; it returns the index of the first line declined,
-// and the values before it.
+// read_lines joins lines, each ended by a line feed, after lead bytes, into
+// a buffer that ends with the last line feed (so that a sanitizer sees any
+// load past it), and reads them with a way; it returns the index of the
+// first line declined, and the values before it.
 int read_lines(way w, const std::vector<std::string>& lines, std::size_t lead,
                std::vector<float>& values) {
     std::string bytes(lead, '\n');
@@ -70,9 +71,10 @@ int read_lines(way w, const std::vector<std::string>& lines, std::size_t lead,
         ends[i] = static_cast<std::uint32_t>(bytes.size() - lead);
         bytes += '\n';
     }
-    auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::vector<unsigned char> buf(bytes.begin(), bytes.end());
     values.assign(plain_max + lanes_max, -1.0f);
-    return w(p + lead, ends.data(), static_cast<int>(lines.size()), p, values.data());
+    return w(buf.data() + lead, ends.data(), static_cast<int>(lines.size()), buf.data(),
+             values.data());
 }
 
 TEST(lanes_cases, the_table_by_the_reference_and_strtof) {

@@ -143,9 +143,11 @@ template <class v>
     // feed; else the first line goes to the scanner, as declined.
     if (count == 0 || p - lo < 8)
         return 0;
-    // The lines past count, up to a whole vector, are empty: bad.
+    // The lines past count, up to a whole vector, end where the last one
+    // does: their eight bytes are its own, and their size, one less than
+    // none, keeps none: bad.
     for (int j = 0; j < v::lanes - 1; ++j)
-        ends[count + j] = ends[count - 1] + 1 + static_cast<std::uint32_t>(j);
+        ends[count + j] = ends[count - 1];
     lanes_out out;
     std::uint32_t prev = ~std::uint32_t{0};
     for (int i = 0; i < count; i += v::lanes) {
