@@ -22,6 +22,8 @@ struct narrow {
     using u16 = std::uint16_t __attribute__((vector_size(16)));
     using u32 = std::uint32_t __attribute__((vector_size(16)));
     using u64 = std::uint64_t __attribute__((vector_size(16)));
+    using i32 = std::int32_t __attribute__((vector_size(16)));
+    using f32 = float __attribute__((vector_size(16)));
 };
 struct wide {
     static constexpr int lanes = 4;
@@ -29,6 +31,8 @@ struct wide {
     using u16 = std::uint16_t __attribute__((vector_size(32)));
     using u32 = std::uint32_t __attribute__((vector_size(32)));
     using u64 = std::uint64_t __attribute__((vector_size(32)));
+    using i32 = std::int32_t __attribute__((vector_size(32)));
+    using f32 = float __attribute__((vector_size(32)));
 };
 
 inline std::uint64_t load8(const unsigned char* p) {
@@ -59,12 +63,11 @@ constexpr std::uint64_t keep_of[10] = {0,
 // The work of each line, in its lane, for the scalar step after it, an
 // array each, so that a vector is stored whole: bad, not zero when the line
 // is no plain number; point, the point's byte all ones (0 when there is
-// none); halves, the digits' value as two halves, 10^4 q0 + q1 for the low
-// 32 bits q0 and the high 32 bits q1.
+// none); value, the digits' value, a float, in the low 32 bits.
 struct lanes_out {
     std::uint64_t bad[plain_max + lanes_max - 1];
     std::uint64_t point[plain_max + lanes_max - 1];
-    std::uint64_t halves[plain_max + lanes_max - 1];
+    std::uint64_t value[plain_max + lanes_max - 1];
 };
 
 // lanes_of reads lines i to i + lanes - 1 into out; prev is the offset of
@@ -79,6 +82,8 @@ template <class v>
     using u16 = typename v::u16;
     using u32 = typename v::u32;
     using u64 = typename v::u64;
+    using i32 = typename v::i32;
+    using f32 = typename v::f32;
     u64 bytes;
     u64 keep;
     for (int j = 0; j < lanes; ++j) {
@@ -126,10 +131,18 @@ template <class v>
     auto by100 = (u16)(u32{} + ((1u << 16) | 100));
     auto quads = (u32)(pairs * by100);
     quads = (quads & 0xffff) + (quads >> 16);
-    auto halves = (u64)quads;
+    // Then the value as a float, q0 10^4 + q1, in the low 32 bits of each
+    // lane. Below 2^24 it is exact: q0 10^4 is then below 2^24, exact, and
+    // so is the sum. From 2^24 on, the products and the sum, rounded, are
+    // 2^24 or more: those are bad, and the scanner reads them.
+    auto halves = __builtin_convertvector((i32)quads, f32);
+    halves *= (f32)(u64{} + ((u64{} + std::bit_cast<std::uint32_t>(1.0f)) << 32 |
+                             std::bit_cast<std::uint32_t>(10000.0f)));
+    halves += (f32)((u64)halves >> 32);
+    bad |= (u64)(halves >= 16777216.0f) & 0xffffffff;
     std::memcpy(out.bad + i, &bad, sizeof bad);
     std::memcpy(out.point + i, &pt, sizeof pt);
-    std::memcpy(out.halves + i, &halves, sizeof halves);
+    std::memcpy(out.value + i, &halves, sizeof halves);
 }
 
 // read_plain_with is inlined into each way, so that its vectors are
@@ -156,15 +169,14 @@ template <class v>
     }
     std::uint32_t start = 0;
     for (int i = 0; i < count; ++i) {
-        std::uint64_t h = out.halves[i];
-        std::uint64_t w = (h & 0xffffffff) * 10000 + (h >> 32);
-        // w < 2^24 is an exact float: one division is then correctly rounded.
-        if ((out.bad[i] | (w >> 24)) != 0) [[unlikely]]
+        if (out.bad[i] != 0) [[unlikely]]
             return i;
         auto frac = 7 - static_cast<unsigned>(std::countr_zero(out.point[i] | 1ull << 63)) / 8;
         unsigned negative = p[start] == '-';
-        values[i] =
-            static_cast<float>(static_cast<std::uint32_t>(w)) / signed_pow10[frac][negative];
+        // An exact float by an exact power of ten: one division, correctly
+        // rounded.
+        auto w = std::bit_cast<float>(static_cast<std::uint32_t>(out.value[i]));
+        values[i] = w / signed_pow10[frac][negative];
         start = ends[i] + 1;
     }
     return count;
