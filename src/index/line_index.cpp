@@ -47,27 +47,28 @@ inline std::uint32_t line_feeds(const unsigned char* p) {
 int index_lines(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
                 int max) noexcept {
     auto size = static_cast<std::uint32_t>(e - p);
-    int n = 0;
+    std::uint32_t* o = ends; // the next offset's place
+    std::uint32_t* const last = ends + max;
     std::uint32_t at = 0;
     // Sixty-four bytes a step, their bits in one word, so that the loop over
     // a word's line feeds, whose count varies, ends once in some nine lines;
     // ends has index_slack places past max for the offsets past it.
-    for (; at + 64 <= size && n < max; at += 64) {
+    for (; at + 64 <= size && o < last; at += 64) {
         std::uint64_t m = line_feeds(p + at) | std::uint64_t{line_feeds(p + at + 16)} << 16 |
                           std::uint64_t{line_feeds(p + at + 32)} << 32 |
                           std::uint64_t{line_feeds(p + at + 48)} << 48;
         for (; m != 0; m &= m - 1)
-            ends[n++] = at + static_cast<std::uint32_t>(std::countr_zero(m));
+            *o++ = at + static_cast<std::uint32_t>(std::countr_zero(m));
     }
-    for (; at + 16 <= size && n < max; at += 16) {
+    for (; at + 16 <= size && o < last; at += 16) {
         for (std::uint32_t m = line_feeds(p + at); m != 0; m &= m - 1)
-            ends[n++] = at + static_cast<std::uint32_t>(std::countr_zero(m));
+            *o++ = at + static_cast<std::uint32_t>(std::countr_zero(m));
     }
-    for (; at < size && n < max; ++at) {
+    for (; at < size && o < last; ++at) {
         if (p[at] == '\n')
-            ends[n++] = at;
+            *o++ = at;
     }
-    return n < max ? n : max;
+    return o < last ? static_cast<int>(o - ends) : max;
 }
 
 int index_lines_plain(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
