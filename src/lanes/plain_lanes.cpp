@@ -189,7 +189,9 @@ int read_plain_narrow(const unsigned char* p, std::uint32_t* ends, int count,
     return read_plain_with<narrow>(p, ends, count, lo, values);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Not on Windows, where GCC does not align the stack to the 32 bytes that
+// its spills of these vectors assume (GCC bug 54412).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 [[gnu::target("avx2")]] int read_plain_wide(const unsigned char* p, std::uint32_t* ends, int count,
                                             const unsigned char* lo, float* values) noexcept {
     return read_plain_with<wide>(p, ends, count, lo, values);
