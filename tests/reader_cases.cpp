@@ -151,6 +151,15 @@ TEST(reader, exponents) {
          {num("0.0000000000000000000000000000000000000000000001e46", 1.0f), end()}},
         {"1e5.5", {num("1e5", 1e5f), num(".5", 0.5f), end()}},
     });
+    // An exponent longer than the input's buffer, whose marker must not stay
+    // marked (held for a return to it) through its digits: the buffer would
+    // fill, and the number after it be lost.
+    std::string long_exponent = cat("1e", std::string(70000, '0'), "2");
+    check({
+        {long_exponent + "\n5", {num(long_exponent, 100.0f), num("5", 5.0f, 2), end(2)}},
+        {cat("-", long_exponent, "x 7"),
+         {num("-" + long_exponent, -100.0f), word("x"), num("7", 7.0f), end()}},
+    });
 }
 
 TEST(reader, what_stays_in_the_stream) {
