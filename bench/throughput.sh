@@ -7,8 +7,9 @@
 # prints
 #   - instructions a number: valgrind --tool=callgrind counts ctof's
 #     instructions on count and on 2 × count numbers; their difference over
-#     count leaves out what starting and ending cost; and the branches a
-#     number that callgrind's model mispredicts, counted the same way;
+#     count leaves out what starting and ending cost; how many more or fewer
+#     than the first build's; and the branches a number that callgrind's
+#     model mispredicts, counted the same way;
 #   - wall time against cat of the same output to /dev/null: hyperfine times
 #     the builds and cat side by side, in rounds; each round gives one ratio
 #     of medians for each build, and the median of the rounds' ratios is
@@ -164,6 +165,10 @@ for kind in ("script", "typed"):
     rows = {}
     if counts:
         rows["instructions"] = [f"{counts[kind, l][0]:.1f}" for l in labels]
+        if len(labels) > 1:
+            first = counts[kind, labels[0]][0]
+            rows[f"vs {labels[0]}"[:15]] = [
+                f"{100 * (counts[kind, l][0] / first - 1):+.1f}%" for l in labels]
         rows["mispredicted"] = [f"{counts[kind, l][1]:.3f}" for l in labels]
     per_round = [medians(f"{work}/{kind}-round-{i}.json") for i in range(1, rounds + 1)]
     cat = statistics.median(r["cat"] for r in per_round)
