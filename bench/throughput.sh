@@ -25,8 +25,9 @@
 # of the compilers named (both unless told): build/bench (GCC) and
 # build/bench-clang. Programs named instead are measured in their place (an
 # older build, say), each as label=path or as a path, labelled by its folder's
-# name. --cpu LIST pins the timed runs, hyperfine and all it starts, to those
-# processors (taskset -c LIST), ctof and cat alike.
+# name; the stdio build is the first compiler's. --cpu LIST pins the timed
+# runs, hyperfine and all it starts, to those processors (taskset -c LIST),
+# ctof and cat alike.
 #
 # Needs cmake, ninja, clang++, hyperfine, awk and python3; valgrind for the
 # counts of instructions (without it they are left out, and it says so).
