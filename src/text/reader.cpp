@@ -333,8 +333,6 @@ enum class step : std::uint8_t { number, last, none };
     return step::number;
 }
 
-} // namespace
-
 // take_line_feed takes a line feed at the cursor, held, as the next token
 // would, so that the cursor stands at a line's start after a number that is
 // followed by one.
@@ -344,6 +342,8 @@ inline void take_line_feed(cursor& c, std::uint64_t& line) noexcept {
         skip(c);
     }
 }
+
+} // namespace
 
 // The block's later readings come from the lines whose line feeds are held:
 // the index finds those, the lanes read the plain numbers among them, and a
