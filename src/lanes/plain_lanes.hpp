@@ -7,13 +7,12 @@ namespace ctof {
 
 // The lanes read the common line: one plain number and its line feed. A
 // plain number is an optional sign, then digits with at most one point, one
-// digit at least, seven digits at most, and nothing else: eight bytes at
-// most before the line feed. Its value is w / 10^frac for its digits w
-// (below 10^7 < 2^24, an exact float) and the frac of them after the point
-// (10^frac, up to 10^7, an exact float): one float division, correctly
-// rounded, ties to even, which is the nearest float to the number, as the
-// general reading gives it. Any other line the lanes decline, for the
-// general scanner.
+// digit at least, and nothing else: eight bytes at most before the line
+// feed, and its digits w below 2^24, an exact float. Its value is
+// w / 10^frac for the frac digits after the point (10^frac, up to 10^7, an
+// exact float): one float division, correctly rounded, ties to even, which
+// is the nearest float to the number, as the general reading gives it. Any
+// other line the lanes decline, for the general scanner.
 
 // The lines that read_plain reads at most in one call, and the most it reads
 // at once.
