@@ -62,11 +62,12 @@ constexpr std::uint64_t keep_of[10] = {0,
 
 // The work of each line, in its lane, for the scalar step after it, an
 // array each, so that a vector is stored whole: bad, not zero when the line
-// is no plain number; point, the point's byte all ones (0 when there is
-// none); value, the digits' value, a float, in the low 32 bits.
+// is no plain number; divisor, the place of its power of ten in
+// signed_pow10, 2 frac + negative, in the low 4 bits; value, the digits'
+// value, a float, in the low 32 bits.
 struct lanes_out {
     std::uint64_t bad[plain_max + lanes_max - 1];
-    std::uint64_t point[plain_max + lanes_max - 1];
+    std::uint64_t divisor[plain_max + lanes_max - 1];
     std::uint64_t value[plain_max + lanes_max - 1];
 };
 
@@ -140,8 +141,16 @@ template <class v>
                              std::bit_cast<std::uint32_t>(10000.0f)));
     halves += (f32)((u64)halves >> 32);
     bad |= (u64)(halves >= 16777216.0f) & 0xffffffff;
+    // The divisor's place: twice the digits after the point (the bytes above
+    // it; all eight when there is none, and 16 is then 0 in 4 bits), and 1
+    // for a minus sign in the first place, summed over the bytes.
+    auto minus = (u64)((u8)(b == '-') & first);
+    auto places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
+    places += places >> 8;
+    places += places >> 16;
+    places += places >> 32;
     std::memcpy(out.bad + i, &bad, sizeof bad);
-    std::memcpy(out.point + i, &pt, sizeof pt);
+    std::memcpy(out.divisor + i, &places, sizeof places);
     std::memcpy(out.value + i, &halves, sizeof halves);
 }
 
@@ -167,17 +176,14 @@ template <class v>
         lanes_of<v>(p, ends, i, prev, out);
         prev = ends[i + v::lanes - 1];
     }
-    std::uint32_t start = 0;
     for (int i = 0; i < count; ++i) {
         if (out.bad[i] != 0) [[unlikely]]
             return i;
-        auto frac = 7 - static_cast<unsigned>(std::countr_zero(out.point[i] | 1ull << 63)) / 8;
-        unsigned negative = p[start] == '-';
+        auto d = static_cast<unsigned>(out.divisor[i] & 15);
         // An exact float by an exact power of ten: one division, correctly
         // rounded.
         auto w = std::bit_cast<float>(static_cast<std::uint32_t>(out.value[i]));
-        values[i] = w / signed_pow10[frac][negative];
-        start = ends[i] + 1;
+        values[i] = w / signed_pow10[d / 2][d % 2];
     }
     return count;
 }
