@@ -77,8 +77,8 @@ void bm_read_block(benchmark::State& state) {
 
 // The reader's two stages alone over the same lines, by one way of the lanes:
 // the index of up to 128 line feeds, then the lanes' reading of those lines.
-using lanes_way = int (*)(const unsigned char*, std::uint32_t*, int, const unsigned char*,
-                          float*) noexcept;
+using lanes_way = int (*)(const unsigned char*, std::uint32_t, const std::uint32_t*, int,
+                          const unsigned char*, float*) noexcept;
 
 void bm_index_and_lanes(benchmark::State& state, lanes_way way) {
     std::string text = "\n\n\n\n\n\n\n\n" + typical_text(); // eight bytes before the first line
@@ -93,7 +93,7 @@ void bm_index_and_lanes(benchmark::State& state, lanes_way way) {
             int k = index_lines(p, e, ends, plain_max);
             if (k == 0)
                 break;
-            int n = way(p, ends, k, lo, values);
+            int n = way(p, 0, ends, k, lo, values);
             all &= n == k && k > 0;
             benchmark::DoNotOptimize(values);
             taken += k;

@@ -48,8 +48,8 @@ float want_value(const std::string& text) {
     return std::strtof(text.c_str(), nullptr);
 }
 
-using way = int (*)(const unsigned char*, std::uint32_t*, int, const unsigned char*,
-                    float*) noexcept;
+using way = int (*)(const unsigned char*, std::uint32_t, const std::uint32_t*, int,
+                    const unsigned char*, float*) noexcept;
 
 std::vector<way> ways() {
     std::vector<way> all = {read_plain_narrow, read_plain};
@@ -60,21 +60,23 @@ std::vector<way> ways() {
 
 // read_lines joins lines, each ended by a line feed, after lead bytes, into
 // a buffer that ends with the last line feed (so that a sanitizer sees any
-// load past it), and reads them with a way; it returns the index of the
-// first line declined, and the values before it.
+// load past it), and reads them with a way from line from on, as the reader
+// goes on after a declined line; it returns the index of the first line
+// declined, counted from from, and the values before it.
 int read_lines(way w, const std::vector<std::string>& lines, std::size_t lead,
-               std::vector<float>& values) {
+               std::vector<float>& values, std::size_t from = 0) {
     std::string bytes(lead, '\n');
     std::vector<std::uint32_t> ends(plain_max + lanes_max);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         bytes += lines[i];
-        ends[i] = static_cast<std::uint32_t>(bytes.size() - lead);
+        ends[i] = static_cast<std::uint32_t>(bytes.size());
         bytes += '\n';
     }
     std::vector<unsigned char> buf(bytes.begin(), bytes.end());
     values.assign(plain_max + lanes_max, -1.0f);
-    return w(buf.data() + lead, ends.data(), static_cast<int>(lines.size()), buf.data(),
-             values.data());
+    auto first = static_cast<std::uint32_t>(from == 0 ? lead : ends[from - 1] + 1);
+    return w(buf.data(), first, ends.data() + from, static_cast<int>(lines.size() - from),
+             buf.data(), values.data());
 }
 
 TEST(lanes_cases, the_table_by_the_reference_and_strtof) {
@@ -112,6 +114,31 @@ TEST(lanes_cases, every_line_in_every_lane_by_every_way) {
                         << c.text << " at " << at << " line " << i;
                 }
             }
+        }
+    }
+}
+
+// From any line on: the lanes read the lines from there as they read them
+// from the first.
+TEST(lanes_cases, from_any_line_by_every_way) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    std::vector<std::string> lines = {"1",   "-2.5", "1e5", "33.25", "+4", "", "-0.125",
+                                      "5.5", "66",   "7.",  ".75",   "8",  "9"};
+    for (way w : ways()) {
+        for (std::size_t from = 0; from < lines.size(); ++from) {
+            std::vector<float> values;
+            int n = read_lines(w, lines, 8, values, from);
+            std::size_t want = from;
+            for (; want < lines.size(); ++want) {
+                auto s = reinterpret_cast<const unsigned char*>(lines[want].data());
+                float v = 0;
+                if (!read_plain_one(s, s + lines[want].size(), v))
+                    break;
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(values[want - from]),
+                          std::bit_cast<std::uint32_t>(v))
+                    << "from " << from << " line " << want;
+            }
+            EXPECT_EQ(n, static_cast<int>(want - from)) << "from " << from;
         }
     }
 }

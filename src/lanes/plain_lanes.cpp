@@ -60,22 +60,25 @@ constexpr std::uint64_t keep_of[10] = {0,
                                        0xffffffffffffffff,
                                        0};
 
-// The work of each line, in its lane, for the scalar step after it, an
-// array each, so that a vector is stored whole: bad, not zero when the line
+// The work of each line of a vector, in its lane, for the scalar step after
+// it, an array each, so that a vector is stored whole: bad, not zero when the line
 // is no plain number; divisor, the place of its power of ten in
 // signed_pow10, 2 frac + negative, in the low 4 bits; value, the digits'
 // value, a float, in the low 32 bits.
 struct lanes_out {
-    std::uint64_t bad[plain_max + lanes_max - 1];
-    std::uint64_t divisor[plain_max + lanes_max - 1];
-    std::uint64_t value[plain_max + lanes_max - 1];
+    std::uint64_t bad[lanes_max];
+    std::uint64_t divisor[lanes_max];
+    std::uint64_t value[lanes_max];
 };
 
 // lanes_of reads lines i to i + lanes - 1 into out; prev is the offset of
-// the line feed before line i, -1 for the first line.
-template <class v>
+// the line feed before line i (one before the first line's start). In the
+// last vector, the lines from count on end where the last one does: their
+// eight bytes are its own, and their size, one less than none, keeps none:
+// bad.
+template <class v, bool last>
 [[gnu::always_inline]] inline void lanes_of(const unsigned char* p, const std::uint32_t* ends,
-                                            int i, std::uint32_t prev, lanes_out& out) {
+                                            int i, int count, std::uint32_t prev, lanes_out& out) {
     constexpr int lanes = v::lanes;
     // A cast between these vector types keeps the bits, as a view of the
     // same bytes by lanes of another width.
@@ -90,7 +93,7 @@ template <class v>
     for (int j = 0; j < lanes; ++j) {
         // The line's bytes, right-aligned on its line feed, and the bytes
         // of them that are the line's.
-        std::uint32_t end = ends[i + j];
+        std::uint32_t end = ends[!last || i + j < count ? i + j : count - 1];
         std::uint32_t len = end - prev - 1;
         prev = end;
         bytes[j] = load8(p + end - 8);
@@ -149,58 +152,71 @@ template <class v>
     places += places >> 8;
     places += places >> 16;
     places += places >> 32;
-    std::memcpy(out.bad + i, &bad, sizeof bad);
-    std::memcpy(out.divisor + i, &places, sizeof places);
-    std::memcpy(out.value + i, &halves, sizeof halves);
+    std::memcpy(out.bad, &bad, sizeof bad);
+    std::memcpy(out.divisor, &places, sizeof places);
+    std::memcpy(out.value, &halves, sizeof halves);
 }
 
 // read_plain_with is inlined into each way, so that its vectors are
-// compiled for that way's processor.
+// compiled for that way's processor. It reads a vector of lines, then takes
+// their values up to the first bad one: a declined line costs the lines of
+// its vector at most.
 template <class v>
-[[gnu::always_inline]] inline int read_plain_with(const unsigned char* p, std::uint32_t* ends,
-                                                  int count, const unsigned char* lo,
-                                                  float* values) {
+[[gnu::always_inline]] inline int read_plain_with(const unsigned char* p, std::uint32_t first,
+                                                  const std::uint32_t* ends, int count,
+                                                  const unsigned char* lo, float* values) {
     // Every line's eight bytes before its line feed are loaded: the first
-    // line's too, which needs eight bytes of the buffer before p's line
-    // feed; else the first line goes to the scanner, as declined.
-    if (count == 0 || p - lo < 8)
+    // line's too, which needs eight bytes of the buffer before its start;
+    // else the first line goes to the scanner, as declined.
+    if (count == 0 || p + first - lo < 8)
         return 0;
-    // The lines past count, up to a whole vector, end where the last one
-    // does: their eight bytes are its own, and their size, one less than
-    // none, keeps none: bad.
-    for (int j = 0; j < v::lanes - 1; ++j)
-        ends[count + j] = ends[count - 1];
-    lanes_out out;
-    std::uint32_t prev = ~std::uint32_t{0};
-    for (int i = 0; i < count; i += v::lanes) {
-        lanes_of<v>(p, ends, i, prev, out);
+    std::uint32_t prev = first - 1;
+    // take stores the values of lines i to i + n - 1 of a vector, up to the
+    // first bad one, and tells whether all were good.
+    auto take = [&](const lanes_out& out, int i, int n) {
+        for (int j = 0; j < n; ++j) {
+            if (out.bad[j] != 0) [[unlikely]] {
+                count = i + j;
+                return false;
+            }
+            auto d = static_cast<unsigned>(out.divisor[j] & 15);
+            // An exact float by an exact power of ten: one division,
+            // correctly rounded.
+            auto w = std::bit_cast<float>(static_cast<std::uint32_t>(out.value[j]));
+            values[i + j] = w / signed_pow10[d / 2][d % 2];
+        }
+        return true;
+    };
+    int i = 0;
+    for (; i + v::lanes <= count; i += v::lanes) {
+        lanes_out out{};
+        lanes_of<v, false>(p, ends, i, count, prev, out);
         prev = ends[i + v::lanes - 1];
+        if (!take(out, i, v::lanes))
+            return count;
     }
-    for (int i = 0; i < count; ++i) {
-        if (out.bad[i] != 0) [[unlikely]]
-            return i;
-        auto d = static_cast<unsigned>(out.divisor[i] & 15);
-        // An exact float by an exact power of ten: one division, correctly
-        // rounded.
-        auto w = std::bit_cast<float>(static_cast<std::uint32_t>(out.value[i]));
-        values[i] = w / signed_pow10[d / 2][d % 2];
+    if (i < count) {
+        lanes_out out{};
+        lanes_of<v, true>(p, ends, i, count, prev, out);
+        take(out, i, count - i);
     }
     return count;
 }
 
 } // namespace
 
-int read_plain_narrow(const unsigned char* p, std::uint32_t* ends, int count,
-                      const unsigned char* lo, float* values) noexcept {
-    return read_plain_with<narrow>(p, ends, count, lo, values);
+int read_plain_narrow(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
+                      int count, const unsigned char* lo, float* values) noexcept {
+    return read_plain_with<narrow>(p, first, ends, count, lo, values);
 }
 
 // Not on Windows, where GCC does not align the stack to the 32 bytes that
 // its spills of these vectors assume (GCC bug 54412).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-[[gnu::target("avx2")]] int read_plain_wide(const unsigned char* p, std::uint32_t* ends, int count,
+[[gnu::target("avx2")]] int read_plain_wide(const unsigned char* p, std::uint32_t first,
+                                            const std::uint32_t* ends, int count,
                                             const unsigned char* lo, float* values) noexcept {
-    return read_plain_with<wide>(p, ends, count, lo, values);
+    return read_plain_with<wide>(p, first, ends, count, lo, values);
 }
 
 bool wide_lanes_at_hand() noexcept {
@@ -210,9 +226,9 @@ bool wide_lanes_at_hand() noexcept {
     return __builtin_cpu_supports("avx2") != 0;
 }
 #else
-int read_plain_wide(const unsigned char* p, std::uint32_t* ends, int count, const unsigned char* lo,
-                    float* values) noexcept {
-    return read_plain_with<narrow>(p, ends, count, lo, values);
+int read_plain_wide(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
+                    int count, const unsigned char* lo, float* values) noexcept {
+    return read_plain_with<narrow>(p, first, ends, count, lo, values);
 }
 
 bool wide_lanes_at_hand() noexcept {
@@ -222,17 +238,17 @@ bool wide_lanes_at_hand() noexcept {
 
 namespace {
 
-using plain_way = int (*)(const unsigned char*, std::uint32_t*, int, const unsigned char*,
-                          float*) noexcept;
+using plain_way = int (*)(const unsigned char*, std::uint32_t, const std::uint32_t*, int,
+                          const unsigned char*, float*) noexcept;
 
 // The way is chosen once, at start-up.
 const plain_way chosen_way = wide_lanes_at_hand() ? read_plain_wide : read_plain_narrow;
 
 } // namespace
 
-int read_plain(const unsigned char* p, std::uint32_t* ends, int count, const unsigned char* lo,
-               float* values) noexcept {
-    return chosen_way(p, ends, count, lo, values);
+int read_plain(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends, int count,
+               const unsigned char* lo, float* values) noexcept {
+    return chosen_way(p, first, ends, count, lo, values);
 }
 
 bool read_plain_one(const unsigned char* s, const unsigned char* end, float& value) noexcept {

@@ -19,17 +19,16 @@ namespace ctof {
 inline constexpr int plain_max = 128;
 inline constexpr int lanes_max = 4;
 
-// read_plain reads the lines of the bytes at p that end at the offsets
-// ends[0..count) (the line feeds' places, as the index gives them; the first
-// line starts at p, each other one after the line feed before it). It
-// writes each one's value into values[i], up to the first line that is no
-// plain number, and returns that line's index, count when every line is
-// plain. It loads the eight bytes before each line feed, which must lie
-// from lo on (the buffer's start): when the first line's do not, it declines
-// that line. ends must have room for lanes_max - 1 offsets past count, which
-// it writes.
-int read_plain(const unsigned char* p, std::uint32_t* ends, int count, const unsigned char* lo,
-               float* values) noexcept;
+// read_plain reads lines of the bytes at p: the first from offset first,
+// ending at the offset ends[0] (its line feed's place, as the index gives
+// it), each next one from the byte after the last one's line feed to the
+// next of ends[0..count). It writes each one's value into values[i], up to
+// the first line that is no plain number, and returns that line's index,
+// count when every line is plain. It loads the eight bytes before each line
+// feed, which must lie from lo on (the buffer's start): when the first
+// line's do not, it declines that line.
+int read_plain(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends, int count,
+               const unsigned char* lo, float* values) noexcept;
 
 // The ways that read_plain may take, which the tests call each: narrow, in
 // vectors of 16 bytes, two lines at once, which every processor has or
@@ -37,10 +36,10 @@ int read_plain(const unsigned char* p, std::uint32_t* ends, int count, const uns
 // where the processor has them (AVX2 on x86-64: wide_lanes_at_hand tells;
 // elsewhere it is the narrow way). read_plain takes the wide way where it
 // is at hand, chosen once at start-up.
-int read_plain_narrow(const unsigned char* p, std::uint32_t* ends, int count,
-                      const unsigned char* lo, float* values) noexcept;
-int read_plain_wide(const unsigned char* p, std::uint32_t* ends, int count, const unsigned char* lo,
-                    float* values) noexcept;
+int read_plain_narrow(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
+                      int count, const unsigned char* lo, float* values) noexcept;
+int read_plain_wide(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
+                    int count, const unsigned char* lo, float* values) noexcept;
 bool wide_lanes_at_hand() noexcept;
 
 // read_plain_one is the lanes' way for one line, [s, end), byte by byte: the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "text/reader.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -369,39 +370,56 @@ int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]
         std::uint32_t ends[index_max + index_slack];
         while (!done && r != last) {
             int room = static_cast<int>(last - r);
-            int k = index_lines(c.p, c.e, ends, room);
-            int plain = read_plain(c.p, ends, k, c.in->buf, v);
-            const unsigned char* s = c.p;
-            for (int i = 0; i < plain; ++i, ++r) {
-                r->kind = outcome::number;
-                r->line = line++;
-                r->text = reinterpret_cast<const char*>(s);
-                s = c.p + ends[i];
-                r->end = reinterpret_cast<const char*>(s);
-                ++s;
-            }
-            v += plain;
-            c.p = s;
-            if (plain == k) {
-                // Fewer line feeds than room: none is left among the bytes held.
-                if (k < room)
-                    break;
-                continue;
-            }
-            do {
-                step st = token(c, line, *r, *v, rd.dec);
-                if (st == step::none) {
-                    done = true;
-                    break;
+            const unsigned char* base = c.p;
+            int k = index_lines(base, c.e, ends, room);
+            int j = 0; // the line at whose start the cursor stands
+            for (;;) {
+                std::uint32_t first = j == 0 ? 0 : ends[j - 1] + 1;
+                int count = std::min(k - j, static_cast<int>(last - r));
+                int plain = read_plain(base, first, ends + j, count, c.in->buf, v);
+                const unsigned char* s = base + first;
+                for (int i = j; i < j + plain; ++i, ++r) {
+                    r->kind = outcome::number;
+                    r->line = line++;
+                    r->text = reinterpret_cast<const char*>(s);
+                    s = base + ends[i];
+                    r->end = reinterpret_cast<const char*>(s);
+                    ++s;
                 }
-                ++r;
-                ++v;
-                if (st == step::last) {
-                    done = true;
+                v += plain;
+                j += plain;
+                c.p = s;
+                if (j == k || r == last)
                     break;
-                }
-                take_line_feed(c, line);
-            } while (r != last && c.p != c.e && c.p[-1] != '\n');
+                // Line j is declined: the scanner reads on until the cursor
+                // stands at a line's start, then the lanes go on from the
+                // line that starts there, if the index holds it.
+                do {
+                    step st = token(c, line, *r, *v, rd.dec);
+                    if (st == step::none) {
+                        done = true;
+                        break;
+                    }
+                    ++r;
+                    ++v;
+                    if (st == step::last) {
+                        done = true;
+                        break;
+                    }
+                    take_line_feed(c, line);
+                } while (r != last && c.p != c.e && c.p[-1] != '\n');
+                if (done || r == last || c.p == c.e)
+                    break;
+                auto at = static_cast<std::uint32_t>(c.p - base);
+                while (j < k && ends[j] < at)
+                    ++j;
+                if (j == k)
+                    break;
+            }
+            // Fewer line feeds than room, all taken: none is left among the
+            // bytes held.
+            if (j == k && k < room)
+                break;
         }
         // After the last line feed held: the scanner, as far as the bytes
         // held finish its tokens.
