@@ -23,7 +23,7 @@ function(ctof_gzip source name)
   add_custom_target(${target} ALL DEPENDS ${PROJECT_BINARY_DIR}/${name})
 endfunction()
 
-if(PROJECT_IS_TOP_LEVEL)
+if(ctof_is_top_level)
   install(TARGETS ctof RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   if(CTOF_DEBIAN_LAYOUT)
     # As Debian strips a packaged program: also of the compilers' names and
@@ -43,6 +43,8 @@ if(PROJECT_IS_TOP_LEVEL)
   endif()
 endif()
 
+# The library's rules, which a project that takes ctof in may ask for: only
+# commands and keywords of CMake 3.16 from here on.
 if(CTOF_INSTALL)
   include(CMakePackageConfigHelpers)
 
@@ -57,8 +59,6 @@ if(CTOF_INSTALL)
   install(TARGETS ctof_fahrenheit EXPORT ctof_targets)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ctof
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
-  install(FILES ${PROJECT_BINARY_DIR}/include/ctof/version.hpp
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ctof COMPONENT dev)
 
   # The generated ctofTargets.cmake finds the prefix from its own place.
   install(EXPORT ctof_targets NAMESPACE ctof:: FILE ctofTargets.cmake
