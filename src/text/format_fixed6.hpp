@@ -77,12 +77,14 @@ struct parts {
 // would wait for the product. With f = x mod 2^24, magnitude * 10^6 is i *
 // 10^6 + f * 10^6 / 2^24, and as i * 10^6 is an even integer, rounding the
 // sum to nearest, ties to even, is rounding f * 10^6 / 2^24 so; f * 10^6 <
-// 2^44 is exact. The rounded decimals are at most 10^6, which carries into i.
+// 2^44 is exact. The rounded decimals are at most 10^6, which carries into i:
+// rarely, so a branch, not a select, lets the digits of i start before the
+// decimals are rounded.
 inline parts scaled_parts(float magnitude) noexcept {
     auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude * 0x1p24f));
     auto i = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));
     auto d = static_cast<std::uint32_t>(round_shift((x & 0xffffff) * 1000000, 24));
-    if (d == 1000000) {
+    if (d == 1000000) [[unlikely]] {
         ++i;
         d = 0;
     }
