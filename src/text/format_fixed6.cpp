@@ -9,7 +9,8 @@ namespace {
 // put_top writes c < 10^9, the most significant chunk of nine digits of an
 // integer part, without leading zeros (one "0" for 0), and returns the end
 // of its digits; the point after them is stored only when c < 1000. Each
-// further group is stored where the point was.
+// further group is stored where the point was. Inline: without the word GCC
+// calls it from its two callers, which costs the road from 1000 to 2^23.
 inline char* put_top(char* p, std::uint32_t c) noexcept {
     if (c < 1000)
         return put_lead(p, c);
