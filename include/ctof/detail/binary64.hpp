@@ -11,18 +11,19 @@
 namespace ctof::detail {
 
 // below returns all ones if x < y, else zero, for x and y below 2^31: the
-// sign of x - y, spread. The lanes' choices are masks built with it, so that
-// they take no branch; GCC and Clang give an arithmetic shift for it, on a
-// float's bits (std::uint32_t) as on lanes of them.
+// sign of x - y, spread. The addend's choices, and all of the lanes', are
+// masks built with it: no branch, so that GCC and Clang vectorise a loop of
+// conversions. They give an arithmetic shift for it, on a float's bits
+// (std::uint32_t) as on lanes of them.
 template <class U>
 constexpr U below(U x, U y) noexcept {
     U d = x - y;
     return U{} - (d >> 31);
 }
 
-// likely(b) is b, with the hint that it is true: GCC and Clang then lay the
-// scalar choices out as branches that everyday values predict, while a loop
-// that they vectorise turns them into selects.
+// likely(b) is b, with the hint that it is true: GCC and Clang then lay a
+// scalar choice out as a branch that everyday values predict, while a loop
+// that they vectorise turns it into a select.
 constexpr bool likely(bool b) noexcept {
 #ifdef __GNUC__
     return __builtin_expect(b, 1) != 0;
@@ -115,7 +116,7 @@ inline constexpr std::uint32_t first_overflow = 0x7f0e38e4;
 // addend_bits returns the float bits of the addend a for the magnitude bits
 // mag of c: 160 + max(0, |c| - 160 * 2^40) in the bits, which is
 // |c| * 2^-40 above 160 * 2^40 (40 off the biased exponent); none from 2^68
-// on. The lanes take it; binary64 chooses a among its three values.
+// on.
 template <class U>
 constexpr U addend_bits(U mag) noexcept {
     U over = mag - bits_160_2_40;
@@ -149,20 +150,15 @@ constexpr std::uint32_t binary64(float c) noexcept {
     auto u = std::bit_cast<std::uint32_t>(c);
     std::uint32_t mag = u & ~float_sign_bit;
     auto x = static_cast<double>(c);
-    // The addend in the bits of a double: |c| * 2^-40 is |x| with 40 off its
-    // exponent. Each choice is integer arithmetic, which a vectorised loop
-    // may carry out for every input (binary64's operations could trap, the
-    // compilers assume, and would stop it).
-    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
-    constexpr std::uint64_t exp_40 = std::uint64_t{40} << double_frac_bits;
-    std::uint64_t a = likely(mag <= bits_160_2_40) ? std::bit_cast<std::uint64_t>(160.0)
-                      : mag < bits_2_68 ? (std::bit_cast<std::uint64_t>(x) & ~sign) - exp_40
-                                        : 0;
-    double q = (x * 9.0 + std::bit_cast<double>(a)) * 0.2;
+    auto a = static_cast<double>(std::bit_cast<float>(addend_bits(mag)));
+    double q = (x * 9.0 + a) * 0.2;
     auto b = round_bits(std::bit_cast<std::uint64_t>(q));
     auto f = std::bit_cast<std::uint32_t>(static_cast<float>(std::bit_cast<double>(b)));
-    // apart takes f, so that f is found for every input and the choice
-    // stays integer arithmetic.
+    // A branch, not masks, so that a finite result waits for no mask. apart
+    // takes f, so that f is found before the choice for every input and the
+    // choice is integer arithmetic, which a vectorised loop carries out for
+    // all (the compilers take binary64's operations for ones that may trap,
+    // and would not move them into a select).
     return likely(mag < first_overflow) ? f : apart(u, mag, f);
 }
 
