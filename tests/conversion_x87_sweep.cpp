@@ -7,7 +7,8 @@
 // of the x87 results, the golden value of conversion_digest_sweep.
 //
 // Where long double is not the 64-bit-significand x87 format the test is
-// skipped.
+// skipped. Takes about 20 s on two cores (taskset -c 8,9) of the machine
+// kind bench/ledger.md names, built at -O2.
 
 #include <gtest/gtest.h>
 
