@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// A check to run by hand, not a test of the suite (it takes four times as
-// long as conversion_digest_sweep): every one of the 2^32 float bit patterns
+// An exhaustive test (ctest label exhaustive; four times as long as
+// conversion_digest_sweep): every one of the 2^32 float bit patterns
 // through to_fahrenheit in each of the four rounding modes, the scalar call
 // and the batch call (over runs of neighbouring inputs), compared with
-// detail::exact, which uses integers alone. The build makes it beside the
-// tests:
+// detail::exact, which uses integers alone. A plain program, also to run by
+// hand:
 //   build/dev/tests/sweep_rounding_modes
 // It prints, for each mode, how many inputs differ and the lowest of them,
 // and exits with status 1 if any does.
