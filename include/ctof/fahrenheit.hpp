@@ -31,9 +31,11 @@ namespace ctof {
 // even. The result has the same bits on every platform and compiler, at
 // compile time and at run time, whatever its long double, the precision
 // control of its floating-point unit or the rounding mode in force.
-// Infinities give the same infinity, a NaN gives the quiet NaN the x87 unit
-// would, subnormal inputs follow the same rule (they give 32), and a sum
-// beyond the single-precision range gives the signed infinity. Pure: keeps
+// Infinities give the same infinity, a NaN gives the bits the x87 unit
+// gives it (its sign and payload, the top fraction bit set: the same on
+// every platform, a signalling NaN where NaNs are encoded the other way, as
+// on MIPS and hppa), subnormal inputs follow the same rule (they give 32),
+// and a sum beyond the single-precision range gives the signed infinity. Pure: keeps
 // no state, does not allocate, does not throw; a loop of calls can be
 // vectorised.
 //
