@@ -7,10 +7,11 @@
 # add_subdirectory or FetchContent; the program's install rules, the Debian
 # packages, the tests and the presets may use CMake 3.25.
 # Every CMakeLists.txt under src/ is part of it: the library's and the
-# program's targets are defined there for any project that takes ctof in.
+# program's targets are defined there for any project that takes ctof in,
+# with the layers' include check that they run.
 file(GLOB_RECURSE src_lists RELATIVE ${CTOF_SOURCE_DIR} ${CTOF_SOURCE_DIR}/src/CMakeLists.txt)
 set(files CMakeLists.txt ${src_lists} cmake/require.cmake cmake/warnings.cmake
-          cmake/install.cmake)
+          cmake/install.cmake cmake/layers.cmake cmake/check_includes.cmake)
 # Pairs of a regular expression and the version that brought it.
 set(newer
   "PROJECT_IS_TOP_LEVEL|_IS_TOP_LEVEL" 3.21
