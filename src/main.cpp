@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -88,15 +89,31 @@ bool inside_a_line() noexcept {
 
 // An interrupt ends the program by its default action, once what was
 // produced is written out: the output, then the message that was to follow
-// it, if any. ctof itself writes nothing more.
+// it, if any (or what a write cut short by the interrupt left of it). ctof
+// itself writes nothing more.
 std::string_view held_message;
-void write_out_all(void*) noexcept {
-    drain(out);
+constexpr std::size_t failure_max = 128; // the longest failure line
+void write_out_all(void*, std::size_t piece) noexcept {
+    // Each prompt begins with a line feed, and a result text is followed by
+    // one: pieces cut before a line feed end on whole texts.
+    drain_texts(out, piece, '\n');
+    // A message is one piece: at most the least piece every platform allows.
+    static_assert(1 + message_max <= io_piece_min && 1 + failure_max <= io_piece_min);
     io_write(stderr_fd, held_message.data(), held_message.size());
 }
 [[noreturn]] void end_by_interrupt(std::string_view message = {}) noexcept {
     held_message = message;
     io_end_by_interrupt(write_out_all, nullptr);
+}
+
+// write_message writes a message to standard error. A write cut short by an
+// interrupt leaves the rest of it to be written out as the program ends, so
+// that no text written after it (a prompt) stands without it; a write that
+// fails otherwise loses only the message.
+void write_message(std::string_view message) noexcept {
+    std::size_t done = write_all(io_write_some, stderr_fd, message.data(), message.size());
+    if (done < message.size() && io_interrupted())
+        end_by_interrupt(message.substr(done));
 }
 
 // Standard output is written out first, so that where both streams reach
@@ -111,17 +128,19 @@ void tell(std::uint64_t line, std::string_view why, const shown_text& text) {
     drain(out);
     if (io_interrupted())
         end_by_interrupt(message);
-    io_write(stderr_fd, message.data(), message.size());
+    write_message(message);
     before_cursor = '\n';
 }
 
 // A failed read or write ends the program: nothing after it could be trusted
-// to reach its reader. A read or write cut short by an interrupt is no
-// failure: the interrupt ends it.
+// to reach its reader. A read or write cut short by an interrupt (err is
+// EINTR, or 0 where the output kept no failure) is no failure: the interrupt
+// ends the program. A failure that comes with an interrupt is told before
+// the interrupt ends it.
 int fail(std::string_view what, int err) {
-    if (io_interrupted())
+    if (io_interrupted() && (err == 0 || err == EINTR))
         end_by_interrupt();
-    char line_text[1 + 128];
+    char line_text[1 + failure_max];
     std::string_view why = std::strerror(err);
     if (why.size() > 80)
         why = why.substr(0, 80);
@@ -133,7 +152,12 @@ int fail(std::string_view what, int err) {
         std::memcpy(p, s.data(), s.size());
         p += s.size();
     }
-    io_write(stderr_fd, line_text, static_cast<std::size_t>(p - line_text));
+    std::string_view line(line_text, static_cast<std::size_t>(p - line_text));
+    if (io_interrupted())
+        end_by_interrupt(line);
+    write_message(line);
+    if (io_interrupted())
+        end_by_interrupt();
     return 2;
 }
 
