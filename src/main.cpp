@@ -106,10 +106,11 @@ void write_out_all(void*, std::size_t piece) noexcept {
     io_end_by_interrupt(write_out_all, nullptr);
 }
 
-// write_message writes a message to standard error. A write cut short by an
-// interrupt leaves the rest of it to be written out as the program ends, so
-// that no text written after it (a prompt) stands without it; a write that
-// fails otherwise loses only the message.
+// write_message writes a message to standard error. Once an interrupt has
+// come, the write answers EINTR, or a write cut short by it leaves the rest:
+// that is written out as the program ends, so that no text written after it
+// (a prompt) stands without it. A write that fails otherwise loses only the
+// message.
 void write_message(std::string_view message) noexcept {
     std::size_t done = write_all(io_write_some, stderr_fd, message.data(), message.size());
     if (done < message.size() && io_interrupted())
@@ -126,8 +127,6 @@ void tell(std::uint64_t line, std::string_view why, const shown_text& text) {
     char* end = rejection_message(p, line, why, text);
     std::string_view message(line_text, static_cast<std::size_t>(end - line_text));
     drain(out);
-    if (io_interrupted())
-        end_by_interrupt(message);
     write_message(message);
     before_cursor = '\n';
 }
@@ -152,10 +151,8 @@ int fail(std::string_view what, int err) {
         std::memcpy(p, s.data(), s.size());
         p += s.size();
     }
-    std::string_view line(line_text, static_cast<std::size_t>(p - line_text));
-    if (io_interrupted())
-        end_by_interrupt(line);
-    write_message(line);
+    write_message(std::string_view(line_text, static_cast<std::size_t>(p - line_text)));
+    // The interrupt may have come as the line was taken whole.
     if (io_interrupted())
         end_by_interrupt();
     return 2;

@@ -58,8 +58,8 @@ long io_read(int fd, void* buf, std::size_t size) noexcept;
 // none; or -1 with errno set: EINTR if an interrupt has come, so that a
 // write that waits for a reader that takes nothing does not hold the loop
 // (io_end_by_interrupt writes out all the same). While writing out at an
-// interrupt it takes at most the piece given to write_out, and -1 with
-// ETIMEDOUT once the reader has taken nothing for a second.
+// interrupt it waits at most until the reader has taken nothing for a
+// second, then answers -1 with ETIMEDOUT.
 long io_write_some(int fd, const void* buf, std::size_t size) noexcept;
 
 // The function that writes to a descriptor: io_write_some, or a test's own.

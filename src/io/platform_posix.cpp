@@ -186,9 +186,8 @@ long write_ending(int fd, const void* buf, std::size_t size) noexcept {
         watch.counts = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
         watch.unread = -1;
     }
-    std::size_t n = size < piece_max ? size : piece_max;
     for (;;) {
-        ssize_t put = ::write(fd, buf, n);
+        ssize_t put = ::write(fd, buf, size);
         if (put >= 0) {
             watch.progress_ms = now_ms();
             return static_cast<long>(put);

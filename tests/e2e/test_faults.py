@@ -310,7 +310,8 @@ class Interrupt(unittest.TestCase):
         # A reader slower than ctof stops at the moment of the interrupt, so
         # that the interrupt comes while ctof writes, waits to write, or is
         # about to: at every moment it ends by the signal, within the second
-        # it waits for a reader that takes nothing. The runs go side by side.
+        # it waits for a reader that takes nothing. The runs go side by side;
+        # half of them write to a non-blocking pipe, and so wait in poll.
         def read_until(r, stop, into):
             while not stop.is_set():
                 if select.select([r], [], [], 0.005)[0] and not stop.is_set():
@@ -318,8 +319,9 @@ class Interrupt(unittest.TestCase):
                     time.sleep(0.001)
 
         runs = []
-        for k in range(12):
+        for k in range(24):
             r, w = os.pipe()
+            os.set_blocking(w, k % 2 == 0)
             given = os.open(f"/proc/self/fd/{self.given.fileno()}", os.O_RDONLY)
             p = subprocess.Popen(command(), stdin=given, stdout=w, stderr=subprocess.PIPE,
                                  preexec_fn=default_signals)
@@ -328,13 +330,13 @@ class Interrupt(unittest.TestCase):
             stop, got = threading.Event(), []
             reader = threading.Thread(target=read_until, args=(r, stop, got))
             reader.start()
-            runs.append((p, r, stop, got, reader, time.monotonic() + 0.05 + 0.013 * k))
+            runs.append((p, r, stop, got, reader, time.monotonic() + 0.05 + 0.007 * k))
         for p, r, stop, got, reader, moment in runs:
             time.sleep(max(0.0, moment - time.monotonic()))
             stop.set()
             p.send_signal(signal.SIGINT)
         for k, (p, r, stop, got, reader, moment) in enumerate(runs):
-            with self.subTest(run=k), tempfile.TemporaryFile() as out:
+            with self.subTest(run=k, blocking=k % 2 == 0), tempfile.TemporaryFile() as out:
                 reader.join()
                 status = ended(self, p, 10)
                 err = p.stderr.read()
@@ -343,6 +345,28 @@ class Interrupt(unittest.TestCase):
                     out.write(b"".join(got) + pipe.read())
                 self.assertEqual((status, err), (-signal.SIGINT, b""))
                 check_prefix(self, out, whole_text=False)
+
+    def test_the_descriptors_flags_are_given_back(self):
+        # The ending makes the descriptor it writes non-blocking; the flags
+        # are shared with whoever holds the same open file (a shell's
+        # terminal), and are as they were once ctof has ended, whether by
+        # the time limit or by a second interrupt.
+        for second in (None, signal.SIGTERM):
+            with self.subTest(second=second):
+                r, w = os.pipe()
+                kept = os.dup(w)
+                p = self.start(w)
+                os.close(w)
+                with os.fdopen(r, "rb") as pipe, os.fdopen(kept, "wb") as writer:
+                    wait_until_full(self, r, fcntl.fcntl(r, F_GETPIPE_SZ) - PAGE)
+                    p.send_signal(signal.SIGINT)
+                    if second is not None:
+                        time.sleep(0.2)
+                        p.send_signal(second)
+                    status = ended(self, p, 10)
+                    p.stderr.close()
+                    self.assertEqual(status, -(second or signal.SIGINT))
+                    self.assertTrue(os.get_blocking(writer.fileno()))
 
     def test_a_reader_that_goes_away_leaves_the_interrupt_to_end_it(self):
         # Whether ctof waits in its write or, non-blocking, in a poll.
@@ -515,28 +539,73 @@ class InterruptWithAMessageWaiting(unittest.TestCase):
                                        for line in range(1, count + 1)))
         self.assertEqual(status, -signal.SIGINT)
 
+    def test_both_streams_full_and_read_by_nobody(self):
+        # The interrupt comes while ctof writes out the answer before a
+        # message, with standard output full; standard error is full too.
+        # Neither is read: ctof ends by the signal about a second later,
+        # and gives back the flags of both.
+        out_r, out_w = one_page_pipe()
+        err_r, err_w = one_page_pipe()
+        os.write(err_w, b"x" * PAGE)
+        kept = [os.dup(out_w), os.dup(err_w)]
+        given_r, given_w = os.pipe()
+        p = subprocess.Popen(command(), stdin=given_r, stdout=out_w, stderr=err_w,
+                             preexec_fn=default_signals)
+        for fd in (given_r, out_w, err_w):
+            os.close(fd)
+        try:
+            first = b""
+            while len(first) < len(text(PROMPT)):
+                first += os.read(out_r, len(text(PROMPT)) - len(first))
+            # Another writer, with a file status of its own, fills the pipe.
+            other = os.open(f"/proc/self/fd/{out_r}", os.O_WRONLY | os.O_NONBLOCK)
+            try:
+                while os.write(other, b"y" * PAGE):
+                    pass
+            except BlockingIOError:
+                pass
+            os.close(other)
+            os.write(given_w, b"37\nabc\n")
+            time.sleep(0.3)
+            start = time.monotonic()
+            p.send_signal(signal.SIGINT)
+            status = ended(self, p, 10)
+            elapsed = time.monotonic() - start
+            self.assertEqual(status, -signal.SIGINT)
+            self.assertLess(elapsed, 5)
+            self.assertEqual([os.get_blocking(fd) for fd in kept], [True, True])
+        finally:
+            for fd in kept + [out_r, err_r, given_w]:
+                os.close(fd)
+
     @unittest.skipIf(windows(), "a directory is no standard input there")
     def test_a_failure_told_on_a_full_standard_error(self):
-        with tempfile.TemporaryFile() as out:
-            r, w = one_page_pipe()
-            fill = b"x" * PAGE
-            os.write(w, fill)
-            fd = os.open("/", os.O_RDONLY)
-            p = subprocess.Popen(command(), stdin=fd, stdout=out, stderr=w,
-                                 preexec_fn=default_signals)
-            os.close(fd)
-            os.close(w)
-            with os.fdopen(r, "rb") as pipe:
-                deadline = time.monotonic() + 30
-                while out.tell() == 0 and os.fstat(out.fileno()).st_size == 0:
-                    self.assertLess(time.monotonic(), deadline, "ctof never wrote")
-                    time.sleep(0.01)
-                time.sleep(0.2)
-                p.send_signal(signal.SIGINT)
-                time.sleep(0.2)
-                err = pipe.read()
-            status = ended(self, p, 10)
-        self.assertEqual((status, err), (-signal.SIGINT, fill + b"ctof: read error: Is a directory\n"))
+        # The failure's line waits on a full standard error, read at once
+        # after the interrupt (the line may then be written before the
+        # interrupt is acted on) or later (it is written in the ending).
+        for later in (0, 0.2):
+            with self.subTest(read_after=later), tempfile.TemporaryFile() as out:
+                r, w = one_page_pipe()
+                fill = b"x" * PAGE
+                os.write(w, fill)
+                fd = os.open("/", os.O_RDONLY)
+                p = subprocess.Popen(command(), stdin=fd, stdout=out, stderr=w,
+                                     preexec_fn=default_signals)
+                os.close(fd)
+                os.close(w)
+                with os.fdopen(r, "rb") as pipe:
+                    # The prompt is written out before the read that fails.
+                    deadline = time.monotonic() + 30
+                    while os.fstat(out.fileno()).st_size == 0:
+                        self.assertLess(time.monotonic(), deadline, "ctof never wrote")
+                        time.sleep(0.01)
+                    time.sleep(0.2)
+                    p.send_signal(signal.SIGINT)
+                    time.sleep(later)
+                    err = pipe.read()
+                status = ended(self, p, 10)
+                self.assertEqual((status, err),
+                                 (-signal.SIGINT, fill + b"ctof: read error: Is a directory\n"))
 
 
 @unittest.skipIf(windows(), "a console's interrupt is no signal there")
@@ -545,12 +614,23 @@ class SlowReaderAfterAnInterrupt(unittest.TestCase):
     takes anything within each second, whatever the size of its reads, and
     wherever it stops, its output ends on a whole text."""
 
-    def start(self, count):
+    def start(self, count, socket_out=False):
         """Starts ctof on count numbers from a pipe left open, writing into a
-        pipe of one page; returns (process, the reading end, what it read)
-        once ctof waits to write with that page full."""
+        pipe of one page (or a socket that holds about two, which tells
+        nothing of what its reader took but by the writes it lets in);
+        returns (process, the reading end, what it read) once ctof waits to
+        write with that pipe or socket full."""
         given_r, given_w = os.pipe()
-        r, w = one_page_pipe()
+        if socket_out:
+            ours, theirs = socket.socketpair()
+            theirs.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, PAGE)
+            r, w = os.dup(ours.fileno()), os.dup(theirs.fileno())
+            ours.close()
+            theirs.close()
+            full = PAGE
+        else:
+            r, w = one_page_pipe()
+            full = PAGE
         p = subprocess.Popen(command(), stdin=given_r, stdout=w, stderr=subprocess.PIPE,
                              preexec_fn=default_signals)
         os.close(given_r)
@@ -563,15 +643,17 @@ class SlowReaderAfterAnInterrupt(unittest.TestCase):
         while len(first) < len(text(PROMPT)):
             first += os.read(r, len(text(PROMPT)) - len(first))
         os.write(given_w, b"37\n" * count)
-        wait_until_full(self, r, PAGE)
+        wait_until_full(self, r, full)
+        time.sleep(0.05)
         return p, r, first
 
     def test_a_steady_reader_gets_everything(self):
-        # 120 answers, 10,961 bytes: the readers take 2 to 4.3 s, each with
-        # ctof of its own at the same time.
-        count = 120
-        readers = [(3000, 0.5), (512, 0.2), (1024, 0.25)]
-        runs = [self.start(count) for _ in readers]
+        # 120 answers, 10,961 bytes (200 on the socket, which holds more):
+        # the readers take 2 to 4.3 s, each with ctof of its own at the same
+        # time.
+        readers = [(False, 3000, 0.5), (False, 512, 0.2), (False, 1024, 0.25), (True, 3000, 0.5)]
+        counts = [200 if socket_out else 120 for socket_out, _, _ in readers]
+        runs = [self.start(n, r[0]) for n, r in zip(counts, readers)]
         got = [[first] for _, _, first in runs]
 
         def read(r, size, pause, into):
@@ -581,14 +663,14 @@ class SlowReaderAfterAnInterrupt(unittest.TestCase):
                     time.sleep(pause)
 
         threads = []
-        for (p, r, _), (size, pause), into in zip(runs, readers, got):
+        for (p, r, _), (_, size, pause), into in zip(runs, readers, got):
             p.send_signal(signal.SIGINT)
             threads.append(threading.Thread(target=read, args=(r, size, pause, into)))
             threads[-1].start()
         for t in threads:
             t.join()
-        for (p, _, _), (size, pause), into in zip(runs, readers, got):
-            with self.subTest(size=size, pause=pause):
+        for (p, _, _), (socket_out, size, pause), count, into in zip(runs, readers, counts, got):
+            with self.subTest(socket=socket_out, size=size, pause=pause):
                 status = ended(self, p, 30)
                 err = p.stderr.read()
                 p.stderr.close()
