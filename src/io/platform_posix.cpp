@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 
 #include <fcntl.h>
@@ -142,7 +143,7 @@ bool wait_ready(int fd, short events) {
 // on a pipe, fewer bytes unread than at the last look: Linux frees a pipe's
 // room a page at a time, so a reader that takes 512 bytes a fifth of a
 // second lets no piece in for 1.6 s, yet reads on.
-constexpr long grace_ms = 1000;
+constexpr std::int64_t grace_ms = 1000;
 constexpr int slice_ms = 50;
 // A piece as large as the platform writes to a pipe whole or not at all.
 #ifdef PIPE_BUF
@@ -152,17 +153,19 @@ constexpr std::size_t piece_max = io_piece_min;
 #endif
 static_assert(piece_max >= io_piece_min);
 
-long now_ms() noexcept {
+// Milliseconds on the monotonic clock, in 64 bits: a 32-bit long would
+// overflow after 24 days since boot.
+std::int64_t now_ms() noexcept {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
 struct ending_watch {
-    long progress_ms = 0; // when the reader last took something
-    int fd = -1;          // the descriptor written to
-    bool counts = false;  // fd is a pipe: the bytes unread in it tell of its reader
-    int unread = -1;      // the bytes unread at the last look, -1 before the first
+    std::int64_t progress_ms = 0; // when the reader last took something
+    int fd = -1;                  // the descriptor written to
+    bool counts = false;          // fd is a pipe: the bytes unread in it tell of its reader
+    int unread = -1;              // the bytes unread at the last look, -1 before the first
 };
 ending_watch watch;
 
@@ -196,10 +199,10 @@ long write_ending(int fd, const void* buf, std::size_t size) noexcept {
         // program in its handler).
         if (errno != EINTR && !not_ready(errno))
             return -1;
-        long now = now_ms();
+        std::int64_t now = now_ms();
         if (reader_took(fd))
             watch.progress_ms = now;
-        long left = watch.progress_ms + grace_ms - now;
+        std::int64_t left = watch.progress_ms + grace_ms - now;
         if (left <= 0) {
             errno = ETIMEDOUT;
             return -1;
