@@ -627,10 +627,8 @@ class SlowReaderAfterAnInterrupt(unittest.TestCase):
             r, w = os.dup(ours.fileno()), os.dup(theirs.fileno())
             ours.close()
             theirs.close()
-            full = PAGE
         else:
             r, w = one_page_pipe()
-            full = PAGE
         p = subprocess.Popen(command(), stdin=given_r, stdout=w, stderr=subprocess.PIPE,
                              preexec_fn=default_signals)
         os.close(given_r)
@@ -643,7 +641,9 @@ class SlowReaderAfterAnInterrupt(unittest.TestCase):
         while len(first) < len(text(PROMPT)):
             first += os.read(r, len(text(PROMPT)) - len(first))
         os.write(given_w, b"37\n" * count)
-        wait_until_full(self, r, full)
+        # A page is less than the answers, and than the socket holds: the
+        # rest follows at once, and ctof waits.
+        wait_until_full(self, r, PAGE)
         time.sleep(0.05)
         return p, r, first
 
