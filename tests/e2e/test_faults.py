@@ -505,6 +505,31 @@ class InheritedSetUp(unittest.TestCase):
                 p.stderr.close()
 
 
+    def test_a_blocked_alarm_stays_blocked_while_ctof_waits(self):
+        # The alarm comes, blocked, while ctof waits on a non-blocking pipe
+        # drained slowly: it stays blocked, as ctof found it, and ctof ends
+        # at the end of its input.
+        count = 20_000
+        r, w = os.pipe()
+        os.set_blocking(w, False)
+        with tempfile.TemporaryFile() as given:
+            given.write(b"37\n" * count)
+            given.seek(0)
+            p = subprocess.Popen(command(), stdin=given, stdout=w, stderr=subprocess.PIPE,
+                                 preexec_fn=set_up(block_alarm, alarm_soon))
+        os.close(w)
+        got = b""
+        with os.fdopen(r, "rb", buffering=0) as drain:
+            while chunk := drain.read(4096):
+                got += chunk
+                time.sleep(0.002)
+        status = ended(self, p, 30)
+        err = p.stderr.read()
+        p.stderr.close()
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(got, dialogue(*[b"98.599998"] * count))
+
+
 @unittest.skipIf(windows(), "a console's interrupt is no signal there")
 class InterruptWithAMessageWaiting(unittest.TestCase):
     """A message that waits on a full standard error when the interrupt
