@@ -8,11 +8,9 @@
 #
 #   bench/constexpr_limit.sh [compiler...]      (default: g++ clang++)
 #
-# Needs cmake and the compilers. Configures the release preset for the
-# generated <ctof/version.hpp>.
+# Needs the compilers alone: the header is used straight from the tree.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake --preset release -S "$top" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat >"$work/table.cpp" <<'CPP'
@@ -27,7 +25,7 @@ constexpr auto table = [] {
 int main() { return table[N / 2] == 32.0f ? 0 : 1; }
 CPP
 compiles() {
-  "$1" -std=c++20 -I"$top/include" -I"$top/build/release/include" -DN="$2" \
+  "$1" -std=c++20 -I"$top/include" -DN="$2" \
     -fsyntax-only "$work/table.cpp" >/dev/null 2>&1
 }
 compilers=("$@")

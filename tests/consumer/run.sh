@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the consumer project three ways and checks that each build prints
-# the Fahrenheit value of 37, 98.599998, and the version of project() in
-# ctof's CMakeLists.txt:
+# Builds the consumer project five ways and checks that each build prints
+# the Fahrenheit value of 37, 98.599998, and the version that
+# include/ctof/version.hpp states:
 #   1. find_package(ctof CONFIG) of the tree installed by cmake --install
 #      --prefix, after that tree has been moved elsewhere;
-#   2. pkg-config of the same moved tree, with a plain compiler command;
+#   2. pkg-config of the same moved tree, with a plain compiler command (its
+#      version is project()'s, which must be the header's);
 #   3. add_subdirectory of the source tree, with the tests and benchmarks
 #      asked for and their tools hidden: a project that takes ctof in gets
-#      the library alone and builds no program, test or benchmark.
+#      the library alone and builds no program, test or benchmark;
+#   4. FetchContent of an archive of the source tree, likewise;
+#   5. the header straight from the tree, with nothing but
+#      c++ -std=c++20 -I include, and from a copy of include/ alone.
 # Then it compiles the header alone as C++17 and older, and checks that each
 # gives one error, the one that says ctof needs C++20.
 #
@@ -23,8 +27,10 @@ trap 'rm -rf "$work"' EXIT
 quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }; }
 
 expect=98.599998
-version=$(sed -n 's/^project(ctof VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
-[ -n "$version" ] || { echo "no project(ctof VERSION ...) in $top/CMakeLists.txt" >&2; exit 1; }
+version=$(sed -n 's/^#define CTOF_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' \
+  "$top/include/ctof/version.hpp" | paste -sd.)
+[[ $version =~ ^[0-9]+[.][0-9]+[.][0-9]+$ ]] ||
+  { echo "no version in $top/include/ctof/version.hpp (got '$version')" >&2; exit 1; }
 # check HOW DIR: DIR holds the consumer and version programs built via HOW.
 check() {
   local how=$1 out
@@ -80,7 +86,33 @@ if [ -e "$work/sub/ctof/ctof" ] || [ -d "$work/sub/ctof/tests" ] || [ -d "$work/
   exit 1
 fi
 
-# 4. Older standards: one error, and it names C++20.
+# 4. FetchContent of an archive of the tree, as a project pins a release.
+tar -C "$top" --exclude=./build --exclude=./.git -czf "$work/ctof.tar.gz" .
+quiet cmake -S "$here" -B "$work/fetch" -G Ninja -DCTOF_ARCHIVE="$work/ctof.tar.gz" \
+  -DCTOF_BUILD_TESTS=ON -DCTOF_BUILD_BENCH=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON
+quiet cmake --build "$work/fetch"
+check "FetchContent" "$work/fetch"
+if [ -e "$work/fetch/_deps/ctof-build/ctof" ] || [ -d "$work/fetch/_deps/ctof-build/tests" ]; then
+  echo "FetchContent built more than the library:" >&2
+  ls "$work/fetch/_deps/ctof-build" >&2
+  exit 1
+fi
+
+# 5. The header as it stands in the tree, and copied on its own (vendored):
+#    no build system, no generated file.
+cp -R "$top/include" "$work/vendored"
+for include in "$top/include" "$work/vendored"; do
+  mkdir -p "$work/plain"
+  for program in consumer:main version:version; do
+    quiet "$cxx" -std=c++20 -I "$include" "$here/${program#*:}.cpp" -o "$work/plain/${program%%:*}"
+  done
+  check "c++ -I $include" "$work/plain"
+  rm -rf "$work/plain"
+done
+
+# 6. Older standards: one error, and it names C++20.
 echo '#include <ctof/fahrenheit.hpp>' >"$work/old.cpp"
 for std in c++98 c++11 c++14 c++17; do
   # shellcheck disable=SC2046 # the flags are words

@@ -1,15 +1,19 @@
 # SPDX-License-Identifier: MIT
 """Runs the built ctof for the end-to-end tests.
 
-The program is named by the environment: CTOF is its path, CTOF_EMULATOR an
-optional command that runs it (wine, qemu-aarch64 ...), and CTOF_LINE_END
-"crlf" where the platform writes a line feed as a carriage return and a line
-feed.
+The program is named by the environment: CTOF is its path (ctest sets it;
+unset, the dev preset's build/dev/ctof of this tree, so that a script runs
+by hand after that build), CTOF_EMULATOR an optional command that runs it
+(wine, qemu-aarch64 ...), and CTOF_LINE_END "crlf" where the platform
+writes a line feed as a carriage return and a line feed.
 """
 
 import os
 import shlex
 import subprocess
+
+DEV_BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                         "build", "dev", "ctof")
 
 PROMPT = b"\nType temperature in degrees centrigrade:"
 RESULT = b"The temperature in degrees fahrenheit is "
@@ -18,7 +22,12 @@ RESULT = b"The temperature in degrees fahrenheit is "
 def command(*args):
     """The command line that starts ctof, with args after it."""
     emulator = shlex.split(os.environ.get("CTOF_EMULATOR", ""))
-    return emulator + [os.environ["CTOF"], *args]
+    return emulator + [program(), *args]
+
+
+def program():
+    """The path of the ctof under test: CTOF, else the dev build's."""
+    return os.environ.get("CTOF") or os.path.normpath(DEV_BUILD)
 
 
 def windows():
