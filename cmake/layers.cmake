@@ -14,11 +14,15 @@ function(ctof_layer_prefix target prefix)
 endfunction()
 
 # ctof_check_layers(TARGET...): after the last target_link_libraries of the
-# layers, a check of each one's includes that its target waits for.
+# layers, given lowest first: a layer that links one above it stops the
+# configuration (static libraries may link in a circle, so the links alone
+# would not keep them downward), and each layer's includes are checked by a
+# target that it waits for.
 function(ctof_check_layers)
   set(layers ${ARGN})
   get_property(known DIRECTORY PROPERTY ctof_prefixes)
   set(script ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake)
+  set(below "")
   foreach(target IN LISTS layers)
     get_property(prefix DIRECTORY PROPERTY ctof_prefix_${target})
     # What the target links directly, as its layers' prefixes; the
@@ -26,6 +30,10 @@ function(ctof_check_layers)
     get_target_property(links ${target} LINK_LIBRARIES)
     set(allowed ${prefix})
     foreach(link IN LISTS links)
+      if(link IN_LIST layers AND NOT link IN_LIST below)
+        message(FATAL_ERROR "layers link downward only: ${target} links ${link}, "
+                "which is not below it in src/CMakeLists.txt's list of layers (${layers})")
+      endif()
       get_property(link_prefix DIRECTORY PROPERTY ctof_prefix_${link})
       if(link_prefix)
         list(APPEND allowed ${link_prefix})
@@ -47,5 +55,6 @@ function(ctof_check_layers)
       VERBATIM)
     add_custom_target(${target}_includes DEPENDS ${stamp})
     add_dependencies(${target} ${target}_includes)
+    list(APPEND below ${target})
   endforeach()
 endfunction()

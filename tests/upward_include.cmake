@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # A layer that includes a header of a layer it does not link fails the
 # build, naming the file, the include and the rule; an include of what it
-# links builds. A scratch copy of the tree is configured once, then each
-# case adds one include to one file, builds one layer and puts the file back.
+# links builds; a layer that links one above it does not configure. A
+# scratch copy of the tree is configured once, then each case adds one
+# include to one file, builds one layer and puts the file back.
 #   cmake -DCTOF_SOURCE_DIR=<tree> -DCTOF_SCRATCH=<dir> -DCTOF_GENERATOR=<g>
 #         -DCTOF_CXX=<compiler> -P tests/upward_include.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -63,6 +64,23 @@ while(cases)
     string(APPEND failures "${file} with ${include}: ${target} fails without '${expected}':\n${output}\n")
   endif()
 endwhile()
+
+# A link upward, which static libraries allow, stops the configuration.
+set(lists ${tree}/src/CMakeLists.txt)
+file(READ ${lists} original)
+string(REPLACE "ctof_check_layers(" "target_link_libraries(ctof_io PRIVATE ctof_text)\nctof_check_layers("
+       linked "${original}")
+file(WRITE ${lists} "${linked}")
+execute_process(COMMAND ${CMAKE_COMMAND} ${build}
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(WRITE ${lists} "${original}")
+string(REGEX REPLACE "[ \n]+" " " output "${output}")
+if(status EQUAL 0)
+  string(APPEND failures "ctof_io linking ctof_text: configures\n")
+elseif(NOT output MATCHES "layers link downward only: ctof_io links ctof_text, which is not below it")
+  string(APPEND failures "ctof_io linking ctof_text: fails without the rule:\n${output}\n")
+endif()
+
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
