@@ -17,8 +17,11 @@
 template <class Acc, class Visit, class Merge>
 Acc sweep_bits(Visit visit, Merge merge) {
     constexpr std::uint64_t chunk = std::uint64_t{1} << 20;
-    constexpr std::uint64_t chunks = (std::uint64_t{1} << 32) / chunk;
-    std::atomic<std::uint64_t> next{0};
+    constexpr std::uint32_t chunks = 1u << 12; // 2^32 / chunk
+    // The chunks' count fits in 32 bits: a 32-bit counter needs no 64-bit
+    // atomics, which 32-bit ARM (armel), MIPS, m68k and sh4 lack in hardware
+    // and GCC leaves to libatomic there.
+    std::atomic<std::uint32_t> next{0};
     std::mutex lock;
     Acc total{};
     auto work = [&] {
