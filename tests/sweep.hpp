@@ -9,15 +9,21 @@
 #include <utility>
 #include <vector>
 
+// The patterns are taken in chunks of 2^20, the top 12 bits of a pattern
+// its chunk's index.
+inline constexpr unsigned sweep_chunk_bits = 20;
+
 // sweep_bits calls visit(acc, bits) once for every 32-bit pattern, from
-// std::thread::hardware_concurrency() threads (at least one) taking chunks of
-// 2^20 patterns in turn. Each thread has its own Acc, default-constructed;
-// merge(total, part) folds them into the returned total, in no fixed order,
-// so merge must not depend on the order.
+// std::thread::hardware_concurrency() threads (at least one) taking chunks in
+// turn; with every = k, only for the patterns of every k-th chunk (index a
+// multiple of k; with k odd they hold every sign and exponent). Each thread
+// has its own Acc, default-constructed; merge(total, part) folds them into
+// the returned total, in no fixed order, so merge must not depend on the
+// order.
 template <class Acc, class Visit, class Merge>
-Acc sweep_bits(Visit visit, Merge merge) {
-    constexpr std::uint64_t chunk = std::uint64_t{1} << 20;
-    constexpr std::uint32_t chunks = 1u << 12; // 2^32 / chunk
+Acc sweep_bits(Visit visit, Merge merge, std::uint32_t every = 1) {
+    constexpr std::uint64_t chunk = std::uint64_t{1} << sweep_chunk_bits;
+    constexpr std::uint32_t chunks = 1u << (32 - sweep_chunk_bits);
     // The chunks' count fits in 32 bits: a 32-bit counter needs no 64-bit
     // atomics, which 32-bit ARM (armel), MIPS, m68k and sh4 lack in hardware
     // and GCC leaves to libatomic there.
@@ -26,7 +32,7 @@ Acc sweep_bits(Visit visit, Merge merge) {
     Acc total{};
     auto work = [&] {
         Acc acc{};
-        for (std::uint64_t c; (c = next.fetch_add(1)) < chunks;) {
+        for (std::uint64_t c; (c = std::uint64_t{next.fetch_add(1)} * every) < chunks;) {
             for (std::uint64_t i = c * chunk; i < (c + 1) * chunk; ++i)
                 visit(acc, static_cast<std::uint32_t>(i));
         }
