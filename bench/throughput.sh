@@ -1,128 +1,191 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Measures ctof on redirected files of temperatures, one a line, of two kinds:
-# "script", spread uniformly over -100 to 100 with two decimals, and "typed",
-# as people type them (a third integers, a third one decimal, a third two).
-# For each kind it prints
+# Measures ctof built by GCC and by Clang side by side, on redirected files of
+# temperatures, one a line, of two kinds: "script", spread uniformly over
+# -100 to 100 with two decimals, and "typed", as people type them (a third
+# integers, a third one decimal, a third two). For each kind and each build it
+# prints
 #   - instructions a number: valgrind --tool=callgrind counts ctof's
 #     instructions on count and on 2 × count numbers; their difference over
-#     count leaves out what starting and ending cost;
+#     count leaves out what starting and ending cost; how many more or fewer
+#     than the first build's; and the branches a number that callgrind's
+#     model mispredicts, counted the same way;
 #   - wall time against cat of the same output to /dev/null: hyperfine times
-#     the two side by side, in rounds; each round gives one ratio of their
-#     medians, and the median of the rounds' ratios is printed with the
-#     lowest and the highest;
-# and on the script's kind, in one more hyperfine run, ctof against the
-# straightforward stdio build of the same dialogue and against an awk
-# one-liner, after checking that ctof and the stdio build write the same
-# bytes.
+#     the builds and cat side by side, in rounds; each round gives one ratio
+#     of medians for each build, and the median of the rounds' ratios is
+#     printed with the lowest and the highest;
+#   - in one more hyperfine run, how many times as fast as the straightforward
+#     stdio build of the same dialogue and as an awk one-liner each build is;
+# after checking that every build writes the stdio build's bytes on both
+# kinds. The figures are kept in bench/ledger.md.
 #
-#   bench/throughput.sh [count [program]]
+#   bench/throughput.sh [--compiler gcc|clang|both] [--cpu LIST] [count [program...]]
 #
-# count defaults to 1000000 numbers; program, to the bench build of ctof: name
-# another build (an older one, say) to measure it the same way.
+# count defaults to 1000000 numbers. The builds measured are the bench trees
+# of the compilers named (both unless told): build/bench (GCC) and
+# build/bench-clang. Programs named instead are measured in their place (an
+# older build, say), each as label=path or as a path, labelled by its folder's
+# name; the stdio build is the first compiler's. --cpu LIST pins the timed
+# runs, hyperfine and all it starts, to those processors (taskset -c LIST),
+# ctof and cat alike.
 #
-# Needs cmake, ninja, hyperfine, awk and python3; valgrind for the counts of
-# instructions (without it they are left out, and it says so). Builds the
-# bench preset.
+# Needs cmake, ninja, clang++, hyperfine, awk and python3; valgrind for the
+# counts of instructions (without it they are left out, and it says so).
 set -euo pipefail
+usage() {
+  sed -n 's/^#   bench/usage: bench/p' "$0" >&2
+  exit 2
+}
+compilers=(gcc clang)
+cpu=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --compiler)
+      [ $# -ge 2 ] || usage
+      case $2 in
+        both) compilers=(gcc clang) ;;
+        gcc | clang) compilers=("$2") ;;
+        *) usage ;;
+      esac
+      shift 2
+      ;;
+    --cpu)
+      [ $# -ge 2 ] || usage
+      cpu=$2
+      shift 2
+      ;;
+    -*) usage ;;
+    *) break ;;
+  esac
+done
 count=${1:-1000000}
+[ $# -eq 0 ] || shift
+case $count in '' | *[!0-9]* | 0) usage ;; esac
+
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target ctof stdio_dialogue >/dev/null
-build=$top/build/bench
-ctof=${2:-$build/ctof}
+# shellcheck source=bench/common.sh
+. "$top/bench/common.sh"
+
+labels=()
+programs=()
+stdio=
+for compiler in "${compilers[@]}"; do
+  tree=$(bench_tree "$compiler")
+  [ -n "$stdio" ] || stdio=$tree/bench/stdio_dialogue
+  if [ $# -eq 0 ]; then
+    labels+=("$compiler")
+    programs+=("$tree/ctof")
+  fi
+done
+for arg in "$@"; do
+  if [[ $arg == *=* ]]; then
+    labels+=("${arg%%=*}")
+    programs+=("${arg#*=}")
+  else
+    labels+=("$(basename "$(dirname "$arg")")")
+    programs+=("$arg")
+  fi
+done
+for label in "${labels[@]}"; do
+  case $label in cat | stdio | awk) echo "throughput.sh: $label names a baseline; name the program label=path" >&2; exit 2 ;; esac
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# make_input KIND N FILE writes N temperatures of the kind, one a line.
-make_input() {
-  awk -v kind="$1" -v n="$2" 'BEGIN {
-    srand(1)
-    for (i = 0; i < n; i++) {
-      if (kind == "script") {
-        printf "%.2f\n", -100 + 200 * rand()
-        continue
-      }
-      decimals = int(3 * rand())
-      v = -40 + 150 * rand()
-      if (decimals == 0) printf "%d\n", v
-      else if (decimals == 1) printf "%.1f\n", v
-      else printf "%.2f\n", v
-    }
-  }' >"$3"
-}
+pin=()
+[ -z "$cpu" ] || pin=(taskset -c "$cpu")
 
 for kind in script typed; do
   make_input "$kind" "$count" "$work/$kind"
   make_input "$kind" $((2 * count)) "$work/$kind-2"
-  "$ctof" <"$work/$kind" >"$work/$kind.out"
-done
-
-"$build/bench/stdio_dialogue" <"$work/script" >"$work/stdio.out"
-if ! cmp -s "$work/script.out" "$work/stdio.out"; then
-  echo "throughput.sh: ctof and the stdio build write different bytes" >&2
-  cmp "$work/script.out" "$work/stdio.out" >&2 || true
-  exit 1
-fi
-echo "same output: $(wc -c <"$work/script.out") bytes for $count numbers"
-
-# quiet runs hyperfine with its warnings kept back, shown only if it fails.
-quiet() {
-  hyperfine --style none --warmup 2 --min-runs 10 --output null "$@" >/dev/null 2>"$work/hyperfine.log" ||
-    { cat "$work/hyperfine.log" >&2; exit 1; }
-}
-
-# instructions FILE prints the instructions callgrind counts for ctof on FILE.
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$ctof" <"$1" 2>&1 >/dev/null |
-    awk '/Collected :/ { print $NF }'
-}
-
-rounds=5
-for kind in script typed; do
-  if command -v valgrind >/dev/null; then
-    one=$(instructions "$work/$kind")
-    two=$(instructions "$work/$kind-2")
-    python3 -c "import sys; print(f'{sys.argv[1]:6} {(int(sys.argv[3]) - int(sys.argv[2])) / int(sys.argv[4]):8.1f} instructions a number (callgrind)')" \
-      "$kind" "$one" "$two" "$count"
-  else
-    echo "$kind: valgrind not found, instructions not counted"
-  fi
-  for round in $(seq "$rounds"); do
-    quiet --export-json "$work/$kind-cat-$round.json" \
-      -n ctof "$ctof <$work/$kind" \
-      -n cat "cat $work/$kind.out"
+  "$stdio" <"$work/$kind" >"$work/$kind.out"
+  for i in "${!programs[@]}"; do
+    if ! "${programs[$i]}" <"$work/$kind" | cmp -s - "$work/$kind.out"; then
+      echo "throughput.sh: ${labels[$i]} and the stdio build write different bytes on the $kind input" >&2
+      "${programs[$i]}" <"$work/$kind" | cmp - "$work/$kind.out" >&2 || true
+      exit 1
+    fi
   done
-  python3 - "$kind" "$work" "$rounds" <<'PY'
-import json, statistics, sys
-kind, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-ratios = []
-times = {"ctof": [], "cat": []}
-for i in range(1, rounds + 1):
-    runs = {r["command"]: r for r in json.load(open(f"{work}/{kind}-cat-{i}.json"))["results"]}
-    ratios.append(runs["ctof"]["median"] / runs["cat"]["median"])
-    for name in times:
-        times[name].append(runs[name]["median"])
-print(f"{kind:6} ctof {statistics.median(times['ctof']) * 1e3:.1f} ms, cat {statistics.median(times['cat']) * 1e3:.1f} ms")
-print(f"{kind:6} {statistics.median(ratios):8.2f} times cat of the same output to /dev/null"
-      f" (median of {rounds} paired rounds, {min(ratios):.2f} to {max(ratios):.2f})")
-PY
 done
 
-in=$work/script
-quiet --export-json "$work/times.json" \
-  -n ctof "$ctof <$in" \
-  -n stdio "$build/bench/stdio_dialogue <$in" \
-  -n awk "awk '{printf \"%f\\n\", \$1*9/5+32}' <$in"
+# timed JSON RUNS NAME COMMAND ... runs hyperfine over the named commands, its
+# warnings kept back and shown only if it fails.
+timed() {
+  local json=$1 runs=$2
+  shift 2
+  "${pin[@]}" hyperfine --style none --warmup 1 --runs "$runs" --output null --export-json "$json" \
+    "$@" >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
+}
 
-python3 - "$work/times.json" "$count" <<'PY'
-import json, sys
-runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-count = int(sys.argv[2])
-for name, r in runs.items():
-    print(f"{name:6} {r['median'] * 1e9 / count:8.1f} ns per number (median of {len(r['times'])} runs)")
-c = runs["ctof"]["median"]
-print(f"ctof is {runs['stdio']['median'] / c:.1f} times as fast as the stdio build")
-print(f"ctof is {runs['awk']['median'] / c:.1f} times as fast as awk")
+have_valgrind=1
+command -v valgrind >/dev/null || have_valgrind=0
+rounds=5
+: >"$work/counts"
+for kind in script typed; do
+  in=$work/$kind
+  for i in "${!programs[@]}"; do
+    if [ $have_valgrind = 1 ]; then
+      read -r one_ir one_miss < <(callgrind_counts "${programs[$i]}" "$in")
+      read -r two_ir two_miss < <(callgrind_counts "${programs[$i]}" "$in-2")
+      echo "$kind ${labels[$i]} $(per_number "$one_ir" "$two_ir" "$count") $(per_number "$one_miss" "$two_miss" "$count")" >>"$work/counts"
+    fi
+  done
+  side=()
+  for i in "${!programs[@]}"; do
+    side+=(-n "${labels[$i]}" "$(printf '%q <%q' "${programs[$i]}" "$in")")
+  done
+  for round in $(seq "$rounds"); do
+    timed "$work/$kind-round-$round.json" 20 "${side[@]}" -n cat "$(printf 'cat %q' "$in.out")"
+  done
+  timed "$work/$kind-baselines.json" 5 "${side[@]}" \
+    -n stdio "$(printf '%q <%q' "$stdio" "$in")" \
+    -n awk "awk '{printf \"%f\\n\", \$1*9/5+32}' <$(printf %q "$in")"
+done
+
+[ $have_valgrind = 1 ] || echo "valgrind not found: instructions not counted"
+python3 - "$work" "$count" "$rounds" "${cpu:-none}" "${labels[@]}" <<'PY'
+import json, os, statistics, sys
+work, count, rounds, cpu = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+labels = sys.argv[5:]
+counts = {}
+for line in open(f"{work}/counts"):
+    kind, label, ir, miss = line.split()
+    counts[kind, label] = (float(ir), float(miss))
+
+def medians(path):
+    return {r["command"]: r["median"] for r in json.load(open(path))["results"]}
+
+size = {k: os.path.getsize(f"{work}/{k}.out") for k in ("script", "typed")}
+print(f"{count} numbers a file; every build wrote the stdio build's bytes"
+      f" (script {size['script'] / 1e6:.1f} MB, typed {size['typed'] / 1e6:.1f} MB);"
+      f" timed runs pinned to: {cpu}")
+width = max(18, *(len(l) for l in labels))
+print(f"{'':22}" + "".join(f"{l:>{width}}" for l in labels))
+for kind in ("script", "typed"):
+    rows = {}
+    if counts:
+        rows["instructions"] = [f"{counts[kind, l][0]:.1f}" for l in labels]
+        if len(labels) > 1:
+            first = counts[kind, labels[0]][0]
+            rows[f"vs {labels[0]}"[:15]] = [
+                f"{100 * (counts[kind, l][0] / first - 1):+.1f}%" for l in labels]
+        rows["mispredicted"] = [f"{counts[kind, l][1]:.3f}" for l in labels]
+    per_round = [medians(f"{work}/{kind}-round-{i}.json") for i in range(1, rounds + 1)]
+    cat = statistics.median(r["cat"] for r in per_round)
+    rows[f"ms (cat {cat * 1e3:.1f})"] = [
+        f"{statistics.median(r[l] for r in per_round) * 1e3:.1f}" for l in labels]
+    cells = []
+    for l in labels:
+        ratios = [r[l] / r["cat"] for r in per_round]
+        cells.append(f"{statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})")
+    rows["time / cat"] = cells
+    base = medians(f"{work}/{kind}-baselines.json")
+    rows["stdio / time"] = [f"{base['stdio'] / base[l]:.1f}" for l in labels]
+    rows["awk / time"] = [f"{base['awk'] / base[l]:.1f}" for l in labels]
+    for name, cells in rows.items():
+        print(f"{kind:7}{name:15}" + "".join(f"{c:>{width}}" for c in cells))
+print(f"instructions, mispredicted: a number, callgrind, {count} and {2 * count} numbers;"
+      f" time / cat: median of {rounds} paired rounds of 20 runs (lowest-highest);"
+      " stdio, awk: one run of 5, times as fast")
 PY

@@ -36,9 +36,10 @@ ctof reads temperatures in degrees Celsius from standard input, at a
 terminal or from a file or pipe, and writes each in degrees Fahrenheit
 with six decimals. Every result follows one fixed rule: multiply by 9,
 divide by 5 and add 32 in the x87 extended format, then round once to
-single precision. ctof carries the rule out in integer arithmetic, so it
-gives the same digits on every platform, and it reads numbers of any
-length in constant memory, rounded correctly.")
+single precision. ctof carries the rule out exactly, in a few binary64
+operations proven to give the rule's bits, or in integers where binary64
+arithmetic is not at hand, so it gives the same digits on every platform;
+and it reads numbers of any length in constant memory, rounded correctly.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ctof-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,6 +89,9 @@ inline got got_of(const reading& r, float value, const input& in) {
     return g;
 }
 
+// A quiet NaN with a payload of its own, which no reading's value has.
+inline constexpr std::uint32_t unset_value = 0x7fc0ffee;
+
 // read_input returns the readings of the input, block by block, up to and
 // including the first end, failure or stop. Every reading but end consumes
 // a byte, so a reader that loops without consuming is cut off after limit
@@ -98,6 +102,9 @@ inline std::vector<got> read_input(input& in, std::size_t limit) {
     reading block[block_max];
     float values[block_max];
     while (all.size() < limit) {
+        // The reader sets every reading's value, 0 where it is no number:
+        // what it leaves alone keeps a marker, which describe shows.
+        std::fill(std::begin(values), std::end(values), std::bit_cast<float>(unset_value));
         int n = read_block(rd, block, values);
         for (int i = 0; i < n; ++i) {
             all.push_back(got_of(block[i], values[i], in));
@@ -241,9 +248,18 @@ inline std::string describe(seen kind, float value, std::uint64_t line, std::str
     return s;
 }
 
+// A reading that is no number has the value 0, +0.0, which a wanted
+// reading's description never shows; any other value is shown.
 inline std::string describe(const got& r) {
-    return describe(r.kind, r.value, r.line, std::string_view(r.text.bytes, r.text.size),
-                    r.text.longer);
+    std::string s = describe(r.kind, r.value, r.line, std::string_view(r.text.bytes, r.text.size),
+                             r.text.longer);
+    if (r.kind != seen::number && r.kind != seen::out_of_range && bits_of(r.value) != 0) {
+        char value[32];
+        std::snprintf(value, sizeof value, " value 0x%08x",
+                      static_cast<unsigned>(bits_of(r.value)));
+        s += value;
+    }
+    return s;
 }
 
 inline std::string describe(const want& w) {

@@ -136,6 +136,28 @@ TEST(format_fixed6, zeros_and_tiny_values) {
     });
 }
 
+// Below 2^-1 the six decimals are m * 10^6 / 2^-e rounded, and from 2^-41 to
+// below 2^-40 (e = -64) that is a division by 2^64, the first that no 64-bit
+// shift makes: the floats at both ends of that binade and their neighbours
+// outside it, either sign. The texts are glibc's printf("%.6f") of each
+// value as a double, which is exact.
+TEST(format_fixed6, shifts_of_a_word_and_more) {
+    check({
+        {0x1.fffffep-42f, "0.000000"}, // e = -65
+        {0x1p-41f, "0.000000"},        // e = -64
+        {0x1.000002p-41f, "0.000000"},
+        {0x1.fffffcp-41f, "0.000000"},
+        {0x1.fffffep-41f, "0.000000"},
+        {0x1p-40f, "0.000000"}, // e = -63
+        {-0x1.fffffep-42f, "-0.000000"},
+        {-0x1p-41f, "-0.000000"},
+        {-0x1.000002p-41f, "-0.000000"},
+        {-0x1.fffffcp-41f, "-0.000000"},
+        {-0x1.fffffep-41f, "-0.000000"},
+        {-0x1p-40f, "-0.000000"},
+    });
+}
+
 // Integers: every digit is written, around the 2^24 end of exact integer
 // spacing, the 2^64 end of one-word arithmetic, the 2^96 limb boundary, and
 // the largest float, whose text is fixed6_max bytes long with its sign.

@@ -151,6 +151,15 @@ TEST(reader, exponents) {
          {num("0.0000000000000000000000000000000000000000000001e46", 1.0f), end()}},
         {"1e5.5", {num("1e5", 1e5f), num(".5", 0.5f), end()}},
     });
+    // An exponent longer than the input's buffer, whose marker must not stay
+    // marked (held for a return to it) through its digits: the buffer would
+    // fill, and the number after it be lost.
+    std::string long_exponent = cat("1e", std::string(70000, '0'), "2");
+    check({
+        {long_exponent + "\n5", {num(long_exponent, 100.0f), num("5", 5.0f, 2), end(2)}},
+        {cat("-", long_exponent, "x 7"),
+         {num("-" + long_exponent, -100.0f), word("x"), num("7", 7.0f), end()}},
+    });
 }
 
 TEST(reader, what_stays_in_the_stream) {
@@ -233,6 +242,44 @@ TEST(reader, nul_and_high_bytes) {
           num("-0.25", -0.25f),
           word("\x8a"
                "99"),
+          end()}},
+    });
+}
+
+// A UTF-8 byte-order mark (EF BB BF) at the very start of the input is no
+// part of it. Anywhere else, or cut short, its bytes are read as any others:
+// a word that is not a number.
+TEST(reader, byte_order_mark_at_the_start) {
+    const std::string mark = "\xef\xbb\xbf";
+    check({
+        {mark + "37", {num("37", 37.0f), end()}},
+        {mark, {end()}},
+        {mark + "\n-1.5e1\n", {num("-1.5e1", -15.0f, 2), end(3)}},
+        {mark + "abc 5", {word("abc"), num("5", 5.0f), end()}},
+        {mark + "1e+ 2", {num("1", 1.0f), word("e+"), num("2", 2.0f), end()}},
+        {mark + mark + "37", {word(mark + "37"), end()}},
+        {"37 " + mark + "38", {num("37", 37.0f), word(mark + "38"), end()}},
+        {"37\n" + mark, {num("37", 37.0f), word(mark, 2), end(2)}},
+        {" " + mark + "37", {word(mark + "37"), end()}},
+        {"\n" + mark + "37", {word(mark + "37", 2), end(2)}},
+        // The mark's first bytes alone, then other bytes or the end.
+        {"\xef\xbb"
+         "37",
+         {word("\xef\xbb"
+               "37"),
+          end()}},
+        {"\xef\xbb", {word("\xef\xbb"), end()}},
+        {"\xef", {word("\xef"), end()}},
+        {"\xef 37", {word("\xef"), num("37", 37.0f), end()}},
+        {"\xef\xbb\xbe"
+         "37",
+         {word("\xef\xbb\xbe"
+               "37"),
+          end()}},
+        {"\xbb\xbf"
+         "37",
+         {word("\xbb\xbf"
+               "37"),
           end()}},
     });
 }
@@ -445,6 +492,17 @@ TEST(reader, a_failed_read_counts_what_was_read_for_nothing) {
         {"37 12.5e", {{num("37", 37.0f), 3}, {num("12.5", 12.5f), never}, {word("e"), never}}},
         {"1e+x 5", {{num("1", 1.0f), 4}, {word("e+x"), 5}, {num("5", 5.0f), never}}},
         {"ab\t.5e-", {{word("ab"), 3}, {num(".5", 0.5f), never}, {word("e-"), never}}},
+        // A byte-order mark, whole or cut short by the failure, counts for
+        // nothing of its own.
+        {"\xef\xbb\xbf"
+         "37 5",
+         {{num("37", 37.0f), 6}, {num("5", 5.0f), never}}},
+        {"\xef\xbb"
+         "x 5",
+         {{word("\xef\xbb"
+                "x"),
+           4},
+          {num("5", 5.0f), never}}},
     };
     for (const fault_case& c : cases) {
         for (std::size_t cap :

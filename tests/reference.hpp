@@ -82,10 +82,10 @@ inline want ref_number(const std::string& text, std::uint64_t line, bool& ok) {
 }
 
 // reference_readings returns what the reader should give on bytes, through
-// the first end.
+// the first end. A byte-order mark that begins them is no part of the text.
 inline std::vector<want> reference_readings(std::string_view s, bool& ok) {
     std::vector<want> out;
-    std::size_t i = 0;
+    std::size_t i = s.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;
     std::uint64_t line = 1;
     ok = true;
     for (;;) {

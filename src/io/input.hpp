@@ -28,8 +28,9 @@ struct input {
     std::size_t cap = sizeof buf; // bytes read at most at once; tests set it smaller
     std::size_t pos = 0;
     std::size_t end = 0;
-    bool eof = false; // the descriptor reported end of input
-    int err = 0;      // errno of the failed read, 0 while none
+    bool eof = false;   // the descriptor reported end of input
+    bool begun = false; // the first bytes were looked at for a byte-order mark
+    int err = 0;        // errno of the failed read, 0 while none
     read_fn read = io_read;
     wait_hook before_wait = nullptr; // may be null
     void* hook_context = nullptr;
@@ -42,6 +43,12 @@ struct input {
 // new byte is held; end at the end of input; failed when the read failed
 // (err tells why); stopped when before_wait said stop. End and a failed read
 // stay: later calls answer the same at once. Needs end - pos < sizeof buf.
+//
+// A UTF-8 byte-order mark (EF BB BF), which editors on Windows put at the
+// start of a file, is dropped where the input begins with it, and nowhere
+// else: the first call that reads bytes reads on until the bytes held are
+// the whole mark or differ from it, or the input ends or fails. Bytes that
+// only begin the mark are handed on as they are.
 supply more(input& in) noexcept;
 
 } // namespace ctof

@@ -77,6 +77,27 @@ class LineByLine(unittest.TestCase):
         self.send(b"7\n")
         self.receive(text(RESULT + b"98.599998" + PROMPT))
 
+    def test_a_byte_order_mark_sent_a_byte_at_a_time_is_skipped(self):
+        self.receive(text(PROMPT))
+        for byte in (b"\xef", b"\xbb", b"\xbf"):
+            self.send(byte)
+            self.nothing_more()
+        self.send(b"37\n")
+        self.receive(text(RESULT + b"98.599998" + PROMPT))
+        self.p.stdin.close()
+        self.assertEqual(self.p.wait(timeout=20), 0)
+
+    def test_the_start_of_a_byte_order_mark_alone_is_a_word(self):
+        self.receive(text(PROMPT))
+        for byte in (b"\xef", b"\xbb"):
+            self.send(byte)
+            self.nothing_more()
+        self.send(b" 5\n")
+        self.receive(text(b'ctof: line 1: not a number: "\\xEF\\xBB"\n'), self.p.stderr)
+        self.receive(text(PROMPT + RESULT + b"41.000000" + PROMPT))
+        self.p.stdin.close()
+        self.assertEqual(self.p.wait(timeout=20), 1)
+
     def test_a_rejection_is_told_at_once(self):
         self.receive(text(PROMPT))
         self.send(b"abc\n")

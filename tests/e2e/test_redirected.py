@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
 """ctof on redirected input: what it writes, byte for byte, and how it ends."""
 
+import os
+import subprocess
+import tempfile
 import unittest
 
-from ctof_process import dialogue, run, text
+from ctof_process import command, dialogue, run, text
 
 
 class Conversions(unittest.TestCase):
@@ -145,6 +148,48 @@ class Rejections(unittest.TestCase):
                                    b'ctof: line 1: out of range: "1e39"\n'
                                    b'ctof: line 1: out of range: "-2e38"\n'))
         self.assertEqual(status, 1)
+
+
+class ByteOrderMark(unittest.TestCase):
+    """A UTF-8 byte-order mark, which editors on Windows put at the start of
+    a file, is skipped there; anywhere else, or cut short, its bytes are a
+    word that is not a number."""
+
+    MARK = b"\xef\xbb\xbf"
+    cases = [
+        # input, results in order (None: a rejected word), first message
+        (MARK + b"37\n", [b"98.599998"], b""),
+        (MARK + b"\r\n-40\r\n100\r\n", [b"-40.000000", b"212.000000"], b""),
+        (MARK, [], b""),
+        (MARK + b"abc\n", [None], b'ctof: line 1: not a number: "abc"'),
+        (MARK + MARK + b"37\n", [None],
+         b'ctof: line 1: not a number: "\\xEF\\xBB\\xBF\\x33\\x37"'),
+        (b"37\n" + MARK + b"37\n", [b"98.599998", None],
+         b'ctof: line 2: not a number: "\\xEF\\xBB\\xBF\\x33\\x37"'),
+        (b" " + MARK + b"37\n", [None],
+         b'ctof: line 1: not a number: "\\xEF\\xBB\\xBF\\x33\\x37"'),
+        (b"\xef\xbb" + b"37\n", [None], b'ctof: line 1: not a number: "\\xEF\\xBB\\x33\\x37"'),
+        (b"\xef\xbb", [None], b'ctof: line 1: not a number: "\\xEF\\xBB"'),
+    ]
+
+    def check(self, out, err, status, want, message):
+        self.assertEqual(out, dialogue(*want))
+        self.assertEqual(err.split(text(b"\n"))[0], message)
+        self.assertEqual(status, 1 if None in want else 0)
+
+    def test_through_a_pipe(self):
+        for given, want, message in self.cases:
+            with self.subTest(input=given):
+                self.check(*run(given), want, message)
+
+    def test_from_a_file(self):
+        for given, want, message in self.cases:
+            with self.subTest(input=given), tempfile.TemporaryFile() as f:
+                f.write(given)
+                f.seek(0)
+                p = subprocess.run(command(), stdin=f, capture_output=True, timeout=60,
+                                   env=dict(os.environ, WINEDEBUG="-all"))
+                self.check(p.stdout, p.stderr, p.returncode, want, message)
 
 
 if __name__ == "__main__":
