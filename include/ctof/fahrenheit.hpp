@@ -27,8 +27,8 @@ namespace ctof {
 // even. The result has the same bits on every platform and compiler, at
 // compile time and at run time, whatever its long double, the precision
 // control of its floating-point unit or the rounding mode in force.
-// Infinities give the same infinity, a NaN gives the quiet NaN the x87 unit
-// would, subnormal inputs follow the same rule (they give 32), and a sum
+// Infinities give the same infinity, a NaN the x87 unit's bits everywhere
+// (quiet bit set), subnormals follow the same rule (they give 32), and a sum
 // beyond the single-precision range gives the signed infinity. Pure: keeps
 // no state, does not allocate, does not throw, and takes no branch that
 // depends on ctemp where binary64 arithmetic is at hand.
