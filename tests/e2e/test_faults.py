@@ -229,9 +229,10 @@ class Interrupt(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.given = tempfile.TemporaryFile()
-        # 56 MB: most of a second of work on a fast machine, more than the
-        # latest signal's moment below.
-        cls.given.write(SLOW * 1_000_000)
+        # 168 MB: 0.7 to 1.2 s of work on one core of this machine, well
+        # past the latest signal's moment below (a third of it took 0.24 to
+        # 0.41 s, and ended before the 0.3 s signal).
+        cls.given.write(SLOW * 3_000_000)
 
     @classmethod
     def tearDownClass(cls):
