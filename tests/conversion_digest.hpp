@@ -31,9 +31,8 @@ constexpr std::uint64_t x87_digest = 0xa2a5275910b0c0af;
 
 // Where the whole sweep does not fit a target's time (a port that is not one
 // of Debian's release architectures, under an emulator), the digest sweep
-// takes a fixed sample: every sample_every-th chunk of sweep_bits (2^20
-// inputs each, 241 chunks, every sign and exponent), whose x87 digest is
-// below. Every whole sweep checks its own sample's digest against it too (it
-// prints it as "sample digest"), so the two stay the same inputs' digests.
-constexpr std::uint32_t sample_every = 17;
-constexpr std::uint64_t x87_sample_digest = 0x2d7600bc96cada56;
+// takes the fixed sample of sweep.hpp (an eighth of the inputs, every sign
+// and exponent), whose x87 digest is below. Every whole sweep checks its own
+// sample's digest against it too (it prints it as "sample digest"), so the
+// two stay the same inputs' digests.
+constexpr std::uint64_t x87_sample_digest = 0x6375be0bdfd7bea8;

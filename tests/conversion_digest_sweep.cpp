@@ -6,8 +6,8 @@
 // wider than double. With the check of the integer path below it takes
 // about 40 s on two cores (taskset -c 0,1) of a 2.4 GHz x86-64, and about
 // 40 s as an AArch64 build under qemu-aarch64 on fifteen. With
-// CTOF_DIGEST_SAMPLE set it sweeps a fixed sample, a seventeenth of the
-// inputs, against that sample's x87 digest.
+// CTOF_DIGEST_SAMPLE set it sweeps a fixed sample, an eighth of the inputs
+// (every sign and exponent), against that sample's x87 digest.
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits)
             auto got = std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(in)));
             std::uint64_t term = digest_term(in, got);
             t.digest += term;
-            if ((in >> sweep_chunk_bits) % sample_every == 0)
+            if (in_sample(in))
                 t.sample += term;
             if (((in * 0x9e3779b1u) & sampled) == 0 && detail::exact(in) != got &&
                 t.paths_differ++ == 0)
@@ -62,12 +62,12 @@ TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits)
                 into.first_differ = part.first_differ;
             into.paths_differ += part.paths_differ;
         },
-        sample_only ? sample_every : 1);
+        sample_only);
     std::printf("sample digest: 0x%016llx\n", static_cast<unsigned long long>(total.sample));
     EXPECT_EQ(total.sample, x87_sample_digest)
         << std::hex << "got 0x" << total.sample << " want 0x" << x87_sample_digest;
     if (sample_only) {
-        std::printf("the fixed sample alone: 1 chunk of 2^20 inputs in %u\n", sample_every);
+        std::printf("the fixed sample alone: an eighth of the inputs\n");
     } else {
         std::printf("digest: 0x%016llx\n", static_cast<unsigned long long>(total.digest));
         EXPECT_EQ(total.digest, x87_digest)
