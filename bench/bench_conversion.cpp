@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Throughput of to_fahrenheit beside the x87 extended-precision expression it
-// reproduces, over the same inputs in one run: ordinary temperatures
-// (hundredths from -300.00 to 300.00 drawn at random, and the same range in
-// order in a plain loop) and random bit patterns.
-//   build/dev/bench/bench_conversion --benchmark_repetitions=5
+// Throughput of the conversion beside the x87 extended-precision expression
+// it reproduces, over the same inputs in one run, in each of the four
+// rounding modes (the benchmark's argument, named in its label): the batch
+// call over a span, and the scalar call inlined into a loop and behind a
+// call, on ordinary temperatures (hundredths from -300.00 to 300.00 drawn at
+// random) and on random bit patterns. Build it at the optimisation a library
+// user has (-O2) as well as the bench preset's:
+//   build/bench/bench/bench_conversion --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include <ctof/fahrenheit.hpp>
@@ -41,61 +46,100 @@ std::vector<float> random_bit_inputs() {
     return v;
 }
 
+struct mode {
+    int value;
+    const char* name;
+};
+
+// The modes this platform has; the argument of each benchmark indexes it.
+const std::vector<mode>& modes() {
+    static const std::vector<mode> all = {
+        {FE_TONEAREST, "to nearest"},
+#ifdef FE_UPWARD
+        {FE_UPWARD, "upward"},
+#endif
+#ifdef FE_DOWNWARD
+        {FE_DOWNWARD, "downward"},
+#endif
+#ifdef FE_TOWARDZERO
+        {FE_TOWARDZERO, "toward zero"},
+#endif
+    };
+    return all;
+}
+
+// run times convert(in, out) over the inputs with the benchmark's rounding
+// mode in force, and restores rounding to nearest.
 template <class Convert>
 void run(benchmark::State& state, const std::vector<float>& in, Convert convert) {
+    mode m = modes()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(m.name);
     std::vector<float> out(in.size());
+    if (std::fesetround(m.value) != 0) {
+        state.SkipWithError("the platform refuses this rounding mode");
+        return;
+    }
     for (auto _ : state) {
-        for (std::size_t i = 0; i < in.size(); ++i)
-            out[i] = convert(in[i]);
+        convert(in, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    std::fesetround(FE_TONEAREST);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 
-// A plain loop over every hundredth from -300.00 to 300.00, in order, as a
-// caller converting a table would write it.
-std::vector<float> hundredths_in_order() {
-    std::vector<float> v;
-    for (int i = -30000; i <= 30000; ++i)
-        v.push_back(static_cast<float>(i) / 100.0f);
-    return v;
-}
-
-template <class Convert>
-void plain_loop(benchmark::State& state, Convert convert) {
-    run(state, hundredths_in_order(), convert);
-}
-
-// Each conversion twice: inlined into the loop, as a caller that includes
-// the header gets it, and behind a direct call to a function that is not
-// inlined, as a function of a library would be. Each variant is its own
-// lambda, so that run is instantiated for it and calls nothing through a
-// pointer.
+// Each scalar conversion twice: inlined into the loop, as a caller that
+// includes the header gets it, and behind a direct call to a function that
+// is not inlined, as a function of a library would be. Each variant is its
+// own function, so that run is instantiated for it and calls nothing
+// through a pointer.
 [[gnu::noinline]] float to_fahrenheit_call(float c) {
     return to_fahrenheit(c);
 }
 
-void to_fahrenheit_inline_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), [](float c) { return to_fahrenheit(c); });
+template <class One>
+auto each(One one) {
+    return [one](const std::vector<float>& in, std::vector<float>& out) {
+        for (std::size_t i = 0; i < in.size(); ++i)
+            out[i] = one(in[i]);
+    };
 }
-void to_fahrenheit_inline_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), [](float c) { return to_fahrenheit(c); });
+
+void batch(const std::vector<float>& in, std::vector<float>& out) {
+    to_fahrenheit(std::span<const float>(in), std::span<float>(out));
 }
-void to_fahrenheit_call_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), [](float c) { return to_fahrenheit_call(c); });
+
+void batch_ordinary(benchmark::State& state) {
+    run(state, ordinary_inputs(), batch);
 }
-void to_fahrenheit_call_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), [](float c) { return to_fahrenheit_call(c); });
+void batch_random_bits(benchmark::State& state) {
+    run(state, random_bit_inputs(), batch);
 }
-void to_fahrenheit_plain_loop(benchmark::State& state) {
-    plain_loop(state, [](float c) { return to_fahrenheit(c); });
+void scalar_inline_ordinary(benchmark::State& state) {
+    run(state, ordinary_inputs(), each([](float c) { return to_fahrenheit(c); }));
 }
-BENCHMARK(to_fahrenheit_inline_ordinary);
-BENCHMARK(to_fahrenheit_inline_random_bits);
-BENCHMARK(to_fahrenheit_call_ordinary);
-BENCHMARK(to_fahrenheit_call_random_bits);
-BENCHMARK(to_fahrenheit_plain_loop);
+void scalar_inline_random_bits(benchmark::State& state) {
+    run(state, random_bit_inputs(), each([](float c) { return to_fahrenheit(c); }));
+}
+void scalar_call_ordinary(benchmark::State& state) {
+    run(state, ordinary_inputs(), each([](float c) { return to_fahrenheit_call(c); }));
+}
+void scalar_call_random_bits(benchmark::State& state) {
+    run(state, random_bit_inputs(), each([](float c) { return to_fahrenheit_call(c); }));
+}
+
+// The argument of every benchmark: each rounding mode the platform has.
+void each_mode(benchmark::internal::Benchmark* b) {
+    for (std::size_t i = 0; i < modes().size(); ++i)
+        b->Arg(static_cast<std::int64_t>(i));
+}
+
+BENCHMARK(batch_ordinary)->Apply(each_mode);
+BENCHMARK(batch_random_bits)->Apply(each_mode);
+BENCHMARK(scalar_inline_ordinary)->Apply(each_mode);
+BENCHMARK(scalar_inline_random_bits)->Apply(each_mode);
+BENCHMARK(scalar_call_ordinary)->Apply(each_mode);
+BENCHMARK(scalar_call_random_bits)->Apply(each_mode);
 
 #if LDBL_MANT_DIG == 64
 [[gnu::noinline]] float x87_fahrenheit_call(float c) {
@@ -103,25 +147,21 @@ BENCHMARK(to_fahrenheit_plain_loop);
 }
 
 void x87_inline_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), [](float c) { return x87_fahrenheit(c); });
+    run(state, ordinary_inputs(), each([](float c) { return x87_fahrenheit(c); }));
 }
 void x87_inline_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), [](float c) { return x87_fahrenheit(c); });
+    run(state, random_bit_inputs(), each([](float c) { return x87_fahrenheit(c); }));
 }
 void x87_call_ordinary(benchmark::State& state) {
-    run(state, ordinary_inputs(), [](float c) { return x87_fahrenheit_call(c); });
+    run(state, ordinary_inputs(), each([](float c) { return x87_fahrenheit_call(c); }));
 }
 void x87_call_random_bits(benchmark::State& state) {
-    run(state, random_bit_inputs(), [](float c) { return x87_fahrenheit_call(c); });
+    run(state, random_bit_inputs(), each([](float c) { return x87_fahrenheit_call(c); }));
 }
-void x87_plain_loop(benchmark::State& state) {
-    plain_loop(state, [](float c) { return x87_fahrenheit(c); });
-}
-BENCHMARK(x87_inline_ordinary);
-BENCHMARK(x87_inline_random_bits);
-BENCHMARK(x87_call_ordinary);
-BENCHMARK(x87_call_random_bits);
-BENCHMARK(x87_plain_loop);
+BENCHMARK(x87_inline_ordinary)->Apply(each_mode);
+BENCHMARK(x87_inline_random_bits)->Apply(each_mode);
+BENCHMARK(x87_call_ordinary)->Apply(each_mode);
+BENCHMARK(x87_call_random_bits)->Apply(each_mode);
 #endif
 
 } // namespace

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: MIT
-// format_fixed6 against std::to_chars(double, fixed, 6) on the same inputs:
+// format_fixed6 against std::to_chars(double, fixed, 6) on the same inputs,
+// one set for each of format_fixed6's roads and one of them all:
 //
 //  - typical: the Fahrenheit values of Celsius -100.00 .. 100.00 in steps of
-//    0.01, about -148 .. 212, in a shuffled order;
+//    0.01, about -148 .. 212, in a shuffled order (the common road);
 //  - large: values from 1000 to 2^23, integer parts of four to seven digits,
 //    spread evenly over the powers of ten, with fractions;
+//  - near_zero: values spread evenly over -1/2 .. 1/2, as results near zero
+//    are (below 1/2);
+//  - integers: floats of 2^23 and more with uniformly random bits;
 //  - random: finite floats with uniformly random bit patterns, so half are
 //    below one in magnitude and most of the rest are huge integers.
 //
-// Compare items_per_second of the two functions on the same input set.
+// Compare items_per_second of the two functions on the same input set. For
+// instructions a call, run it under callgrind with
+// --toggle-collect='ctof::format_fixed6*' and one set's filter, and divide by
+// the calls that callgrind counts.
 
 #include "text/format_fixed6.hpp"
 
@@ -45,6 +52,35 @@ const std::vector<float>& large() {
         while (v.size() < 20000) {
             float f = static_cast<float>(std::pow(10.0, digits(gen)));
             if (f < 0x1p23f)
+                v.push_back(f);
+        }
+        return v;
+    }();
+    return in;
+}
+
+const std::vector<float>& near_zero() {
+    static const std::vector<float> in = [] {
+        std::vector<float> v;
+        std::mt19937 gen(4);
+        std::uniform_real_distribution<float> spread(-0.5f, 0.5f);
+        while (v.size() < 20000) {
+            float f = spread(gen);
+            if (std::fabs(f) < 0.5f)
+                v.push_back(f);
+        }
+        return v;
+    }();
+    return in;
+}
+
+const std::vector<float>& integers() {
+    static const std::vector<float> in = [] {
+        std::vector<float> v;
+        std::mt19937 gen(5);
+        while (v.size() < 20000) {
+            float f = std::bit_cast<float>(static_cast<std::uint32_t>(gen()));
+            if (std::isfinite(f) && std::fabs(f) >= 0x1p23f)
                 v.push_back(f);
         }
         return v;
@@ -97,6 +133,10 @@ BENCHMARK_CAPTURE(fixed6, typical, typical);
 BENCHMARK_CAPTURE(to_chars_double, typical, typical);
 BENCHMARK_CAPTURE(fixed6, large, large);
 BENCHMARK_CAPTURE(to_chars_double, large, large);
+BENCHMARK_CAPTURE(fixed6, near_zero, near_zero);
+BENCHMARK_CAPTURE(to_chars_double, near_zero, near_zero);
+BENCHMARK_CAPTURE(fixed6, integers, integers);
+BENCHMARK_CAPTURE(to_chars_double, integers, integers);
 BENCHMARK_CAPTURE(fixed6, random, random_finite);
 BENCHMARK_CAPTURE(to_chars_double, random, random_finite);
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reading everyday numbers, one a line ("-12.34\n", -100.00 to 100.00):
-// read_block against std::from_chars and strtof on the same text, in one
-// run. Each reports the time per_number; their ratio is the figure to compare.
+// read_block, and its index and lanes alone (the narrow way and the one
+// chosen at start-up), against std::from_chars and strtof on the same text,
+// in one run. Each reports the time per_number; their ratio is the figure to compare.
 //     build/dev/bench/bench_reader --benchmark_repetitions=3
 
 #include <charconv>
@@ -14,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "index/line_index.hpp"
 #include "io/input.hpp"
+#include "lanes/plain_lanes.hpp"
 #include "text/reader.hpp"
 
 using namespace ctof;
@@ -65,9 +68,40 @@ void bm_read_block(benchmark::State& state) {
             taken += n;
         }
     }
-    // Exactly the numbers held were taken: only the last line feed is left.
-    if (!numbers || in->err != 0 || in->pos + 1 != in->end)
+    // Exactly the numbers held were taken: at most the last line feed is
+    // left.
+    if (!numbers || in->err != 0 || in->end - in->pos > 1)
         state.SkipWithError("the reader did not take the numbers held");
+    set_counters(state);
+}
+
+// The reader's two stages alone over the same lines, by one way of the lanes:
+// the index of up to 128 line feeds, then the lanes' reading of those lines.
+using lanes_way = int (*)(const unsigned char*, std::uint32_t, const std::uint32_t*, int,
+                          const unsigned char*, float*) noexcept;
+
+void bm_index_and_lanes(benchmark::State& state, lanes_way way) {
+    std::string text = "\n\n\n\n\n\n\n\n" + typical_text(); // eight bytes before the first line
+    auto lo = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* e = lo + text.size();
+    std::uint32_t ends[index_max + index_slack];
+    float values[plain_max];
+    bool all = true;
+    for (auto _ : state) {
+        const unsigned char* p = lo + 8;
+        for (int taken = 0; taken < count;) {
+            int k = index_lines(p, e, ends, plain_max);
+            if (k == 0)
+                break;
+            int n = way(p, 0, ends, k, lo, values);
+            all &= n == k && k > 0;
+            benchmark::DoNotOptimize(values);
+            taken += k;
+            p += ends[k - 1] + 1;
+        }
+    }
+    if (!all)
+        state.SkipWithError("the lanes declined a plain number");
     set_counters(state);
 }
 
@@ -102,5 +136,7 @@ void bm_strtof(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(bm_read_block);
+BENCHMARK_CAPTURE(bm_index_and_lanes, narrow, read_plain_narrow);
+BENCHMARK_CAPTURE(bm_index_and_lanes, chosen, read_plain);
 BENCHMARK(bm_from_chars);
 BENCHMARK(bm_strtof);

@@ -175,14 +175,17 @@ for kind in ("script", "typed"):
     cat = statistics.median(r["cat"] for r in per_round)
     rows[f"ms (cat {cat * 1e3:.1f})"] = [
         f"{statistics.median(r[l] for r in per_round) * 1e3:.1f}" for l in labels]
+    # hyperfine subtracts its shell's start-up, so on a small input under
+    # load a time can come out as 0: such a round gives no ratio.
     cells = []
     for l in labels:
-        ratios = [r[l] / r["cat"] for r in per_round]
-        cells.append(f"{statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})")
+        ratios = [r[l] / r["cat"] for r in per_round if r["cat"] > 0]
+        cells.append(f"{statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})"
+                     if ratios else "n/a")
     rows["time / cat"] = cells
     base = medians(f"{work}/{kind}-baselines.json")
-    rows["stdio / time"] = [f"{base['stdio'] / base[l]:.1f}" for l in labels]
-    rows["awk / time"] = [f"{base['awk'] / base[l]:.1f}" for l in labels]
+    rows["stdio / time"] = [f"{base['stdio'] / base[l]:.1f}" if base[l] > 0 else "n/a" for l in labels]
+    rows["awk / time"] = [f"{base['awk'] / base[l]:.1f}" if base[l] > 0 else "n/a" for l in labels]
     for name, cells in rows.items():
         print(f"{kind:7}{name:15}" + "".join(f"{c:>{width}}" for c in cells))
 print(f"instructions, mispredicted: a number, callgrind, {count} and {2 * count} numbers;"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "text/reader.hpp"
+#include "text/shown_text.hpp"
 
 namespace ctof {
 

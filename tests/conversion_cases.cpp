@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
-// to_fahrenheit on chosen inputs, grouped by what they exercise. Every wanted
-// result is the float bit pattern of the x87 extended-precision expression
+// to_fahrenheit on chosen inputs, grouped by what they exercise, through the
+// scalar call and the batch call. Every wanted result is the float bit
+// pattern of the x87 extended-precision expression
 // (float)(((long double)c * 9) / 5 + 32) on x86-64 Linux, with its
 // six-decimal print in the comment.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,11 +60,55 @@ static_assert(fahrenheit_bits(0x1.1c71c8p127f) == 0x7f800000); // the first infi
 static_assert(fahrenheit_bits(-std::numeric_limits<float>::infinity()) == 0xff800000);
 static_assert(fahrenheit_bits(std::bit_cast<float>(0x7f800001u)) == 0x7fc00001); // quieted
 
+// The batch call in a constant expression, into an array longer than its
+// input: the values beyond the input's size are left as they were.
+constexpr std::array<std::uint32_t, 6> batch_at_compile_time() {
+    std::array<float, 5> in = {0.0f, 100.0f, 37.0f, -99.93f, 0x1.1c71c8p127f};
+    std::array<float, 6> out = {1, 1, 1, 1, 1, 1};
+    to_fahrenheit(in, out);
+    std::array<std::uint32_t, 6> bits{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        bits[i] = std::bit_cast<std::uint32_t>(out[i]);
+    return bits;
+}
+static_assert(batch_at_compile_time() == std::array<std::uint32_t, 6>{0x42000000, 0x43540000,
+                                                                      0x42c53333, 0xc313dfbe,
+                                                                      0x7f800000, 0x3f800000});
+
+// The batch call's bits for in, as a vector of bits.
+std::vector<std::uint32_t> batch_bits(const std::vector<float>& in) {
+    std::vector<float> out(in.size());
+    to_fahrenheit(std::span<const float>(in), std::span<float>(out));
+    std::vector<std::uint32_t> bits;
+    for (float f : out)
+        bits.push_back(std::bit_cast<std::uint32_t>(f));
+    return bits;
+}
+
+// expect_all checks each case through the scalar call, and through the
+// batch call three ways: the input alone, a run of 16 copies of it (where
+// the lanes take their short way for everyday values), and the whole table
+// cycled to 64 values (where the table mixes kinds, everyday values take the
+// lanes' general way too).
 void expect_all(std::initializer_list<conversion_case> cases) {
+    auto check = [](const char* how, conversion_case c, std::uint32_t got) {
+        EXPECT_EQ(got, c.want) << how << ": input " << hex(c.input) << " got " << hex(got)
+                               << " want " << hex(c.want);
+    };
+    std::vector<float> cycled;
+    while (cycled.size() < 64)
+        for (conversion_case c : cases)
+            cycled.push_back(std::bit_cast<float>(c.input));
+    std::vector<std::uint32_t> cycled_got = batch_bits(cycled);
+    std::size_t i = 0;
     for (conversion_case c : cases) {
-        auto got = std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(c.input)));
-        EXPECT_EQ(got, c.want) << "input " << hex(c.input) << " got " << hex(got) << " want "
-                               << hex(c.want);
+        float input = std::bit_cast<float>(c.input);
+        check("scalar", c, std::bit_cast<std::uint32_t>(to_fahrenheit(input)));
+        check("batch of one", c, batch_bits({input})[0]);
+        for (std::uint32_t got : batch_bits(std::vector<float>(16, input)))
+            check("batch of 16 copies", c, got);
+        for (std::size_t k = i++; k < cycled.size(); k += cases.size())
+            check("batch of the table cycled", c, cycled_got[k]);
     }
 }
 
@@ -119,6 +166,27 @@ TEST(ConversionCases, WhereDoubleOrQuadArithmeticDiffers) {
     });
 }
 
+// Where the binary64 path changes its addend: one float either side of
+// 160 * 2^40 (160 below, |c| * 2^-40 above) and of 2^68 (none from there
+// on), both signs. Just below 2^68 the 32 still breaks the tie of 9c/5
+// (-0x1.fffffep67: 0xe1e66665, where a tie to even would give 0xe1e66666).
+TEST(ConversionCases, EdgesOfTheAddendBothSigns) {
+    expect_all({
+        {0x571fffff, 0x578fffff}, // 0x1.3ffffep47 -> 3.16659315e+14
+        {0x57200000, 0x57900000}, // 160 * 2^40 -> 3.16659349e+14
+        {0x57200001, 0x57900001}, // 0x1.400002p47 -> 3.16659382e+14
+        {0xd71fffff, 0xd78fffff}, // -0x1.3ffffep47 -> -3.16659315e+14
+        {0xd7200000, 0xd7900000}, // -160 * 2^40 -> -3.16659349e+14
+        {0xd7200001, 0xd7900001}, // -0x1.400002p47 -> -3.16659382e+14
+        {0x617fffff, 0x61e66666}, // 0x1.fffffep67 -> 5.31266215e+20
+        {0x61800000, 0x61e66666}, // 2^68 -> 5.31266215e+20
+        {0x61800001, 0x61e66668}, // 0x1.000002p68 -> 5.31266286e+20
+        {0xe17fffff, 0xe1e66665}, // -0x1.fffffep67 -> -5.3126618e+20
+        {0xe1800000, 0xe1e66666}, // -2^68 -> -5.31266215e+20
+        {0xe1800001, 0xe1e66668}, // -0x1.000002p68 -> -5.31266286e+20
+    });
+}
+
 // Zeros, subnormals and every magnitude below 2^-24 give exactly 32.
 TEST(ConversionCases, ZerosSubnormalsAndTinyInputsGive32) {
     expect_all({
@@ -158,9 +226,57 @@ TEST(ConversionCases, InfinitiesAndNaNs) {
     });
 }
 
+// The batch call over spans of every size up to a few runs of lanes, at
+// every offset from an aligned address (the lanes load and store unaligned),
+// gives the scalar call's bits and writes nothing beyond in.size() values;
+// the inputs mix everyday values with the kinds that take the general way.
+TEST(ConversionCases, BatchSizesAndOffsets) {
+    std::vector<float> pool;
+    for (int i = 0; i < 80; ++i)
+        pool.push_back(static_cast<float>(i * 37 - 1000) / 8.0f);
+    for (std::size_t i : {5u, 23u, 40u, 41u, 77u})
+        pool[i] = std::bit_cast<float>(std::uint32_t{0x61800000u + static_cast<std::uint32_t>(i)});
+    pool[60] = std::numeric_limits<float>::quiet_NaN();
+    pool[61] = -std::numeric_limits<float>::infinity();
+    constexpr float untouched = 12345.0f;
+    for (std::size_t n :
+         {0u, 1u, 2u, 3u, 4u, 5u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u}) {
+        for (std::size_t offset = 0; offset < 4; ++offset) {
+            std::vector<float> in(pool.begin() + static_cast<std::ptrdiff_t>(offset),
+                                  pool.begin() + static_cast<std::ptrdiff_t>(offset + n));
+            std::vector<float> out(offset + n + 3, untouched);
+            to_fahrenheit(std::span<const float>(in), std::span<float>(out).subspan(offset));
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                std::uint32_t want =
+                    i >= offset && i < offset + n
+                        ? std::bit_cast<std::uint32_t>(to_fahrenheit(in[i - offset]))
+                        : std::bit_cast<std::uint32_t>(untouched);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(out[i]), want)
+                    << "size " << n << " offset " << offset << " element " << i;
+            }
+        }
+    }
+}
+
+// in and out may be the same span: each value is read before its result is
+// written over it.
+TEST(ConversionCases, BatchInPlace) {
+    std::vector<float> values;
+    for (int i = -40; i < 60; ++i)
+        values.push_back(static_cast<float>(i) * 1.25f);
+    values[50] = std::bit_cast<float>(0xe17fffffu);
+    std::vector<float> want;
+    for (float c : values)
+        want.push_back(to_fahrenheit(c));
+    to_fahrenheit(values, values);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(want[i]))
+            << "element " << i;
+}
+
 // The rounding mode a caller has set does not reach the result, although
-// to_fahrenheit computes in binary64 at run time: its bounds hold in every
-// mode, and it rounds to float in the bits. Compared with detail::exact,
+// both calls compute in binary64 at run time: the bounds hold in every
+// mode, and they round to float in the bits. Compared with detail::exact,
 // integers alone, on every hundredth from -300 to 300 and on the inputs where
 // the binary64 path changes what it adds or where the rounding is closest:
 // zero, the tiny inputs near 2^-21 and 2^-20, the ends of the addend's
@@ -202,14 +318,15 @@ TEST(ConversionCases, RoundingModeDoesNotChangeTheResult) {
             continue;
         }
         std::vector<std::uint32_t> got = convert_all(in);
+        std::vector<std::uint32_t> got_batch = batch_bits(in);
         std::fesetround(FE_TONEAREST);
         std::size_t differ = 0;
         for (std::size_t i = 0; i < in.size(); ++i) {
             std::uint32_t want = detail::exact(std::bit_cast<std::uint32_t>(in[i]));
-            if (got[i] != want && differ++ < 5)
+            if ((got[i] != want || got_batch[i] != want) && differ++ < 5)
                 ADD_FAILURE() << "mode " << mode << " input "
                               << hex(std::bit_cast<std::uint32_t>(in[i])) << " got " << hex(got[i])
-                              << " want " << hex(want);
+                              << " from the batch " << hex(got_batch[i]) << " want " << hex(want);
         }
         EXPECT_EQ(differ, 0u) << "mode " << mode;
     }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "batch_buffer.hpp"
 #include "conversion_digest.hpp"
 #include "sweep.hpp"
 #include <ctof/fahrenheit.hpp>
@@ -27,18 +28,26 @@ namespace {
 struct tally {
     std::uint64_t digest = 0;
     std::uint64_t sample = 0;       // the digest of the fixed sample's inputs
-    std::uint64_t paths_differ = 0; // inputs where detail::exact gives other bits
+    std::uint64_t paths_differ = 0; // inputs where detail::exact or the batch call gives other bits
     std::uint32_t first_differ = 0; // the lowest of them
+    batch_buffer<> batch;
 };
+
+void note_differ(tally& t, std::uint32_t in) {
+    if (t.paths_differ++ == 0 || in < t.first_differ)
+        t.first_differ = in;
+}
 
 // Besides the digest, the sweep compares to_fahrenheit at run time with
 // detail::exact, the integer path that alone computes it in a constant
 // expression: equal for every input, the conversion gives the same bits at
-// compile time as at run time. Under an emulator (ctest sets CTOF_EMULATED)
-// that comparison takes one input in 64, spread over all bit patterns by a
-// multiplicative hash: there it cost more than the conversion and its digest
-// together, and exact's values are those of fixed-width unsigned integers,
-// the same on every target, which the native runs compare on every input.
+// compile time as at run time. And it compares the batch call with the
+// scalar call, over runs of neighbouring inputs. Under an emulator (ctest
+// sets CTOF_EMULATED) the comparison with detail::exact takes one input in
+// 64, spread over all bit patterns by a multiplicative hash: there it cost
+// more than the conversion and its digest together, and exact's values are
+// those of fixed-width unsigned integers, the same on every target, which
+// the native runs compare on every input.
 TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits) {
     const std::uint32_t sampled = std::getenv("CTOF_EMULATED") != nullptr ? 63u << 26 : 0;
     // CTOF_DIGEST_SAMPLE set (by a test preset): the fixed sample alone.
@@ -50,17 +59,19 @@ TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits)
             t.digest += term;
             if (in_sample(in))
                 t.sample += term;
-            if (((in * 0x9e3779b1u) & sampled) == 0 && detail::exact(in) != got &&
-                t.paths_differ++ == 0)
-                t.first_differ = in;
+            if (((in * 0x9e3779b1u) & sampled) == 0 && detail::exact(in) != got)
+                note_differ(t, in);
+            t.batch.add(in, got, [&t](std::uint32_t input, auto...) { note_differ(t, input); });
         },
         [](tally& into, const tally& part) {
-            into.digest += part.digest;
-            into.sample += part.sample;
-            if (part.paths_differ != 0 &&
-                (into.paths_differ == 0 || part.first_differ < into.first_differ))
-                into.first_differ = part.first_differ;
-            into.paths_differ += part.paths_differ;
+            tally rest = part;
+            rest.batch.flush([&rest](std::uint32_t input, auto...) { note_differ(rest, input); });
+            into.digest += rest.digest;
+            into.sample += rest.sample;
+            if (rest.paths_differ != 0 &&
+                (into.paths_differ == 0 || rest.first_differ < into.first_differ))
+                into.first_differ = rest.first_differ;
+            into.paths_differ += rest.paths_differ;
         },
         sample_only);
     std::printf("sample digest: 0x%016llx\n", static_cast<unsigned long long>(total.sample));
@@ -74,7 +85,8 @@ TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits)
             << std::hex << "got 0x" << total.digest << " want 0x" << x87_digest;
     }
     EXPECT_EQ(total.paths_differ, 0u)
-        << std::hex << "detail::exact differs from to_fahrenheit, first at input 0x"
+        << std::hex
+        << "detail::exact or the batch call differs from the scalar call, first at input 0x"
         << total.first_differ;
 }
 

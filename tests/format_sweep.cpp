@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Every one of the 2^32 float bit patterns: format_fixed6 must write the same
-// bytes as std::to_chars(double(value), std::chars_format::fixed, 6).
+// bytes as std::to_chars(double(value), std::chars_format::fixed, 6), and
+// format_common, the inline writer of the common results, must take exactly
+// the values from 1/2 to below 1000, either sign, and write those bytes too.
 //
-// The patterns are shared out among the threads by sweep_bits (sweep.hpp).
-// Runtime of the Release build (GCC 12, x86-64) on two cores,
-// `taskset -c 0,1 build/dev/tests/format_sweep`: about 130 s, almost all in
-// std::to_chars. (hardware_concurrency counts every online CPU, not the
-// affinity mask, so there it starts more threads than cores.)
+// The patterns are shared out among the threads by sweep_bits (sweep.hpp);
+// almost all the time goes to std::to_chars. (hardware_concurrency counts
+// every online CPU, not the affinity mask, so under taskset it starts more
+// threads than cores.)
 
 #include "text/format_fixed6.hpp"
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,17 +47,31 @@ struct tally {
 
 void check(tally& t, std::uint32_t bits) {
     char got[fixed6_max];
+    char common[fixed6_max];
     char want[400];
     float value = std::bit_cast<float>(bits);
     char* end = format_fixed6(got, value);
     auto r = std::to_chars(want, want + sizeof want, static_cast<double>(value),
                            std::chars_format::fixed, 6);
-    std::size_t n = static_cast<std::size_t>(end - got);
-    std::size_t m = static_cast<std::size_t>(r.ptr - want);
-    if (n == m && std::memcmp(got, want, n) == 0)
-        return;
-    ++t.count;
-    keep_lowest(t.first, {bits, std::string(got, n), std::string(want, m)}, kept, lower);
+    std::string_view text(want, static_cast<std::size_t>(r.ptr - want));
+    std::string_view fixed6(got, static_cast<std::size_t>(end - got));
+    if (fixed6 != text) {
+        ++t.count;
+        keep_lowest(t.first, {bits, std::string(fixed6), std::string(text)}, kept, lower);
+    }
+    char* common_end = format_common(common, value);
+    bool takes = std::fabs(value) >= 0.5f && std::fabs(value) < 1000.0f;
+    std::string_view not_taken = "(not taken)";
+    std::string_view common_got =
+        common_end ? std::string_view(common, static_cast<std::size_t>(common_end - common))
+                   : not_taken;
+    std::string_view common_want = takes ? text : not_taken;
+    if (common_got != common_want) {
+        ++t.count;
+        keep_lowest(t.first,
+                    {bits, "format_common " + std::string(common_got), std::string(common_want)},
+                    kept, lower);
+    }
 }
 
 void merge(tally& total, const tally& part) {

@@ -6,7 +6,10 @@
 # The files are those a project runs when it takes ctof in with
 # add_subdirectory or FetchContent; the program's install rules, the Debian
 # packages, the tests and the presets may use CMake 3.25.
-set(files CMakeLists.txt src/CMakeLists.txt cmake/require.cmake cmake/warnings.cmake
+# Every CMakeLists.txt under src/ is part of it: the library's and the
+# program's targets are defined there for any project that takes ctof in.
+file(GLOB_RECURSE src_lists RELATIVE ${CTOF_SOURCE_DIR} ${CTOF_SOURCE_DIR}/src/CMakeLists.txt)
+set(files CMakeLists.txt ${src_lists} cmake/require.cmake cmake/warnings.cmake
           cmake/install.cmake)
 # Pairs of a regular expression and the version that brought it.
 set(newer

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // An exhaustive test (ctest label exhaustive; four times as long as
 // conversion_digest_sweep): every one of the 2^32 float bit patterns
-// through to_fahrenheit in each of the four rounding modes, compared with
+// through to_fahrenheit in each of the four rounding modes, the scalar call
+// and the batch call (over runs of neighbouring inputs), compared with
 // detail::exact, which uses integers alone. A plain program, also to run by
 // hand:
 //   build/dev/tests/sweep_rounding_modes
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "batch_buffer.hpp"
 #include "sweep.hpp"
 #include <ctof/fahrenheit.hpp>
 
@@ -25,6 +27,7 @@ namespace {
 struct tally {
     std::uint64_t differ = 0;
     std::uint32_t first = 0; // the lowest input that differs, where one does
+    batch_buffer<> batch;
 };
 
 struct mode {
@@ -58,6 +61,11 @@ bool follows(int value) {
     return (nearest && !moved_up && !moved_down) || (!nearest && (moved_up || moved_down));
 }
 
+void note(tally& t, std::uint32_t in) {
+    if (t.differ++ == 0 || in < t.first)
+        t.first = in;
+}
+
 } // namespace
 
 int main() {
@@ -80,13 +88,20 @@ int main() {
                 }
                 auto got =
                     std::bit_cast<std::uint32_t>(ctof::to_fahrenheit(std::bit_cast<float>(in)));
-                if (got != ctof::detail::exact(in) && t.differ++ == 0)
-                    t.first = in;
+                std::uint32_t want = ctof::detail::exact(in);
+                if (got != want)
+                    note(t, in);
+                t.batch.add(in, want, [&t](std::uint32_t input, auto...) { note(t, input); });
             },
-            [](tally& into, const tally& part) {
-                if (part.differ != 0 && (into.differ == 0 || part.first < into.first))
-                    into.first = part.first;
-                into.differ += part.differ;
+            [m](tally& into, const tally& part) {
+                // The rest of the buffer, converted in this mode.
+                tally rest = part;
+                std::fesetround(m.value);
+                rest.batch.flush([&rest](std::uint32_t input, auto...) { note(rest, input); });
+                std::fesetround(FE_TONEAREST);
+                if (rest.differ != 0 && (into.differ == 0 || rest.first < into.first))
+                    into.first = rest.first;
+                into.differ += rest.differ;
             });
         std::printf("%s: %llu inputs differ", m.name,
                     static_cast<unsigned long long>(total.differ));

@@ -12,11 +12,15 @@
 #include <ctof/version.hpp>
 
 #include <bit>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include <ctof/detail/binary64.hpp>
 #include <ctof/detail/exact.hpp>
+#include <ctof/detail/lanes.hpp>
 
 namespace ctof {
 
@@ -27,11 +31,13 @@ namespace ctof {
 // even. The result has the same bits on every platform and compiler, at
 // compile time and at run time, whatever its long double, the precision
 // control of its floating-point unit or the rounding mode in force.
-// Infinities give the same infinity, a NaN the x87 unit's bits everywhere
-// (quiet bit set), subnormals follow the same rule (they give 32), and a sum
-// beyond the single-precision range gives the signed infinity. Pure: keeps
-// no state, does not allocate, does not throw, and takes no branch that
-// depends on ctemp where binary64 arithmetic is at hand.
+// Infinities give the same infinity, a NaN gives the bits the x87 unit
+// gives it (its sign and payload, the top fraction bit set: the same on
+// every platform, a signalling NaN where NaNs are encoded the other way, as
+// on MIPS and hppa), subnormal inputs follow the same rule (they give 32),
+// and a sum beyond the single-precision range gives the signed infinity. Pure: keeps
+// no state, does not allocate, does not throw; a loop of calls can be
+// vectorised.
 //
 // detail::exact carries out the steps in integers; it runs in a constant
 // expression, and wherever binary64 arithmetic is not evaluated as written.
@@ -42,6 +48,28 @@ constexpr float to_fahrenheit(float ctemp) noexcept {
     if (!std::is_constant_evaluated() && detail::binary64_usable)
         return std::bit_cast<float>(detail::binary64(ctemp));
     return std::bit_cast<float>(detail::exact(std::bit_cast<std::uint32_t>(ctemp)));
+}
+
+// to_fahrenheit(in, out) stores to_fahrenheit(in[i]) in out[i] for every i
+// below in.size(): the same bits, at compile time and at run time. out must
+// hold at least in.size() values (asserted); where it holds fewer, only
+// out.size() values are converted, so nothing is written beyond it. out may
+// be in itself (the same data), or must not overlap it. Where GCC or Clang
+// compiles it with binary64 arithmetic, it converts four values at a time
+// in the target's vector registers, with no branch on the values but one
+// for each run of sixteen, that takes a shorter way when they are all
+// everyday values.
+constexpr void to_fahrenheit(std::span<const float> in, std::span<float> out) noexcept {
+    assert(out.size() >= in.size());
+    std::size_t n = in.size() < out.size() ? in.size() : out.size();
+#ifdef CTOF_LANES
+    if (!std::is_constant_evaluated() && detail::binary64_usable) {
+        detail::binary64_span(in.data(), out.data(), n, [](float c) { return to_fahrenheit(c); });
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = to_fahrenheit(in[i]);
 }
 
 } // namespace ctof

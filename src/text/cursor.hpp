@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "io/input.hpp"
+#include "text/shown_text.hpp"
 
 namespace ctof {
 
@@ -26,9 +27,6 @@ enum class halt : std::uint8_t {
     failed,  // the read failed: the input's err tells why
     stopped, // the input's hook said stop before a wait
 };
-
-// The bytes of a text that a message shows, at most.
-inline constexpr std::size_t shown_max = 40;
 
 struct cursor {
     const unsigned char* p;              // the next byte
@@ -59,9 +57,7 @@ inline void close(cursor& c) noexcept {
 // comes, it records why in why, and then answers at once on every later
 // call. It takes and gives back the cursor by value, out of line, so that no
 // address of the caller's cursor is taken and its positions stay in
-// registers while bytes are held: callgrind counted 305 instructions a
-// number on bench/throughput.sh's input with a reference here, and 297 with
-// the value.
+// registers while bytes are held.
 [[gnu::noinline]] cursor refill(cursor c) noexcept;
 
 // peek returns the next byte, without taking it; -1 when there is none.
@@ -94,9 +90,8 @@ inline void skip_if(cursor& c, bool take) noexcept {
 // held8 tells whether eight bytes are held from the next one; load8 returns
 // them, the first in the low byte on any byte order, and take8 takes n of
 // them. held8 compares addresses as integers, where p + 8 may lie past the
-// buffer: callgrind counted 199.2 instructions a number on
-// bench/throughput.sh's input (194.5 on its typed temperatures) with the
-// difference e - p, 198.2 (193.5) with this.
+// buffer (a pointer sum there would be undefined), one instruction fewer
+// than the difference e - p.
 inline bool held8(const cursor& c) noexcept {
     return reinterpret_cast<std::uintptr_t>(c.p) + 8 <= reinterpret_cast<std::uintptr_t>(c.e);
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "text/reader.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "index/line_index.hpp"
+#include "lanes/plain_lanes.hpp"
+#include "lanes/word_digits.hpp"
 #include "text/to_float.hpp"
 
 namespace ctof {
@@ -25,9 +29,7 @@ namespace ctof {
 namespace {
 
 // is_space tests first for the bytes above the space, the common answer
-// (a sign or a digit after a line feed) in one comparison: callgrind counted
-// 228.6 instructions a number on bench/throughput.sh's input (222.9 on its
-// typed temperatures) without that test, 225.6 (220.0) with it.
+// (a sign or a digit after a line feed), in one comparison.
 bool is_space(int c) {
     return c <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
 }
@@ -38,77 +40,13 @@ bool is_digit(int c) {
     return static_cast<unsigned>(c - '0') < 10;
 }
 
-constexpr std::uint64_t ones = 0x0101010101010101;
-
-// nondigits returns bit 7 of x = bytes ^ '0' set in the first byte that is
-// not a digit, and in no byte before it; bytes after it may be marked
-// either way, and none is marked when all eight are digits. In x a digit is
-// 0 to 9, and x + 0x76 in that byte is 0x76 to 0x7f, which carries nothing
-// into the next; so up to the first byte that is no digit no carry arrives,
-// and there bit 7 of x + 0x76 is set when x is 10 to 0x89, and bit 7 of x
-// itself when x is from 0x80. The point ('.' ^ '0' = 0x1e, 0x94 with 0x76)
-// carries nothing either, so after a point the first byte that is no digit
-// is marked too. Leaving out the mask that kept every byte exact (x & 0x7f
-// before the sum) saved 2 instructions a number: callgrind, 235.7 to 233.7 on
-// bench/throughput.sh's input.
-std::uint64_t nondigits(std::uint64_t x) {
-    return ((x + 0x76 * ones) | x) & (0x80 * ones);
-}
-
-// digits_value returns the number that the n (1 to 8) low bytes of x write,
-// each 0 to 9, the first byte the most significant digit.
-std::uint32_t digits_value(std::uint64_t x, unsigned n) {
-    // At most four digits, the common case (a temperature written with two
-    // decimals or fewer, below 100 in magnitude), are joined in 32 bits: two
-    // products, and masks that fit in an instruction, where the eight need
-    // three products and two 64-bit masks. The four low bytes move to the
-    // top of a 32-bit word, the bytes above them drop out; then the pairs,
-    // then 100 p0 + p1, which the last shift leaves alone in the word.
-    // Callgrind counted 169.3 instructions a number on bench/throughput.sh's
-    // input (164.0 on its typed temperatures) with the eight-digit join
-    // alone, 164.3 (159.9) with this.
-    //
-    // Both shifts are by 32 - 8 n and 64 - 8 n written as -8 n modulo the
-    // word's width, which the processor's shift applies by itself (0 for
-    // n = 4 or 8, where the digits fill the word): callgrind counted 164.3
-    // instructions a number on bench/throughput.sh's input (159.9 typed)
-    // with the differences, 162.4 (157.9) with this. Marked likely, the
-    // four digits' join is laid out in line, not behind a jump out and back:
-    // 154.3 (149.9) without the mark, 153.3 (148.6) with it.
-    if (n <= 4) [[likely]] {
-        auto y = static_cast<std::uint32_t>(x) << ((0 - 8 * n) & 31);
-        y = (y * (10 * (1u << 8) + 1)) >> 8;
-        return ((y & 0x00ff00ff) * (100 * (1u << 16) + 1)) >> 16;
-    }
-    // The digits move to the top bytes; the zero bytes below them act as
-    // leading zeros of an eight-digit number d0..d7, d0 in the low byte.
-    x <<= (0 - 8 * n) & 63;
-    // Three products each join neighbours, the lower one the more
-    // significant, and the shift drops the lower one's place: bytes 0, 2, 4,
-    // 6 become the pairs 10 d0 + d1 ... 10 d6 + d7 (at most 99: no byte
-    // carries into the next); then the 16-bit lanes 0 and 2, of the pairs
-    // alone, the quadruples 100 p0 + p1 and 100 p2 + p3 (at most 9999); then
-    // the high half, of the quadruples alone, 10^4 q0 + q1 < 2^32. Callgrind
-    // counted 209.3 instructions a number on bench/throughput.sh's input
-    // (204.0 on its typed temperatures) with the pairs' sum of two products,
-    // 207.3 (202.6) with this.
-    constexpr std::uint64_t join_pairs = 10 * (std::uint64_t{1} << 8) + 1;
-    constexpr std::uint64_t join_quads = 100 * (std::uint64_t{1} << 16) + 1;
-    constexpr std::uint64_t join_halves = 10000 * (std::uint64_t{1} << 32) + 1;
-    x = (x * join_pairs) >> 8;
-    x = ((x & 0x00ff00ff00ff00ff) * join_quads) >> 16;
-    return static_cast<std::uint32_t>(((x & 0x0000ffff0000ffff) * join_halves) >> 32);
-}
-
 constexpr std::uint64_t word_pow10[9] = {1,      10,      100,      1000,     10000,
                                          100000, 1000000, 10000000, 100000000};
 
 // spill moves the word_digits digits held in w, the last frac of them after
 // the point, into dec, which takes the number's further digits: once, when
 // the digit after them arrives. Out of line and given the word by value, so
-// that the parsed number stays in registers on the common way: callgrind
-// counted 276 instructions a number on bench/throughput.sh's input with the
-// parsed number passed by reference, 271 with this.
+// that the parsed number stays in registers on the common way.
 [[gnu::noinline]] void spill(decimal& dec, std::uint64_t w, int frac) {
     dec.count = 0;
     dec.sticky = false;
@@ -133,12 +71,7 @@ unsigned first_set(std::uint64_t m) {
 // them with one load, one classification of its bytes and one conversion,
 // and returns true; else it takes nothing and returns false, and digits reads
 // them. Tried before the scanner looks at the first byte for a point or a
-// digit, it answers those checks too: callgrind counted 259.4 instructions a
-// number on bench/throughput.sh's input (252.7 on its typed temperatures)
-// with those checks made first, 246.6 (241.2) with this. The first byte that is no digit is
-// found by its bit alone, with no shift by a count: the common way took 268
-// instructions a number (callgrind, bench/throughput.sh's input) with this,
-// 271 with shifts by the count of digits.
+// digit, it answers those checks too.
 [[gnu::always_inline]] inline bool first_digits(cursor& c, parsed& n) {
     if (!held8(c))
         return false;
@@ -148,17 +81,14 @@ unsigned first_set(std::uint64_t m) {
     // none; 15 to 63 when the first byte is a digit and the digits end among
     // the eight. Told by the bit's index, and the point's bytes found from
     // bad alone, this step takes fewer instructions than with the lowest bit
-    // isolated: callgrind counted 207.3 instructions a number on
-    // bench/throughput.sh's input (202.6 on its typed temperatures) with that
-    // bit, 205.4 (200.3) with this.
+    // isolated.
     auto tz = static_cast<unsigned>(std::countr_zero(bad));
     if (tz - 15 > 48)
         return false;
     unsigned k = tz / 8;
     n.wide = false;
-    // The byte that ends the digits is found by a shift by its index:
-    // callgrind counted 246.6 instructions a number on bench/throughput.sh's
-    // input with it masked by unit × 0xff, 241.6 with the shift.
+    // The byte that ends the digits is read by a shift of the word by its
+    // index, k bytes, fewer instructions than a mask of it.
     if (((x >> (8 * k)) & 0xff) != ('.' ^ '0')) {
         n.w = digits_value(x, k);
         n.nd = static_cast<int>(k);
@@ -179,13 +109,11 @@ unsigned first_set(std::uint64_t m) {
     x = (x & below) | ((x >> 8) & ~below);
     n.w = digits_value(x, nd);
     n.nd = static_cast<int>(nd);
-    // nd >= k (equal when the point ends the number, as in "12."), so the
-    // mask changes nothing; it tells the compiler that frac is 0 to 7, and
-    // to_float's range test of the exponent goes, with the
-    // choice between division and product: callgrind counted 214.2
-    // instructions a number on bench/throughput.sh's input (209.2 on its
-    // typed temperatures) without it, 210.2 (204.9) with it and with
-    // to_float's division for e10 = 0.
+    // nd >= k (equal when the point ends the number, as in "12."), and
+    // nd <= 6, the fraction's end being among the eight bytes, so the mask
+    // changes nothing; it tells the compiler that frac is 0 to 7, and
+    // to_float's range test of the exponent goes, with the choice between
+    // division and product.
     n.frac = static_cast<int>((nd - k) & 7);
     take8(c, nd + 1);
     return true;
@@ -281,15 +209,13 @@ enum class form : std::uint8_t { word, number, plain };
 // scan reads the token at the cursor, whose first byte ch is held and is not
 // white space: a number into n, or a word up to the next white space.
 [[gnu::always_inline]] inline form scan(cursor& c, int ch, parsed& n, decimal& dec) {
-    // The sign is taken without a branch on it: half of the inputs would
-    // mispredict one (callgrind --branch-sim=yes: one miss in two numbers on
-    // bench/throughput.sh's input with a branch, none with this).
+    // The sign is taken without a branch on it, which half of the inputs
+    // would mispredict.
     n.negative = ch == '-';
     skip_if(c, is_sign(ch));
     // After the common number's digits the next byte is among the eight,
     // and the exponent takes the byte that the scanner last looked at, with
-    // no second look: callgrind counted 241.6 instructions a number on
-    // bench/throughput.sh's input with a look of its own, 236.7 with this.
+    // no second look.
     bool held = first_digits(c, n);
     if (held) {
         ch = peek_held(c);
@@ -342,8 +268,7 @@ enum class step : std::uint8_t { number, last, none };
 // plain number the line feed that follows it, if one does. It is
 // inlined twice: for the block's first token, where the cursor may refill,
 // and in the loop of the later ones, where it may not and the compiler drops
-// the refill from the loop: callgrind counted 278 instructions a number on
-// bench/throughput.sh's input with one loop for all, and 276 with the two.
+// the refill from the loop.
 [[gnu::always_inline]] inline step token(cursor& c, std::uint64_t& line, reading& r, float& value,
                                          decimal& dec) noexcept {
     int ch = peek(c);
@@ -367,35 +292,23 @@ enum class step : std::uint8_t { number, last, none };
     form f = scan(c, ch, n, dec);
     // A plain number's record is given to to_float with its zero exponent
     // and narrowness spelt out, so that the compiler drops to_float's tests
-    // of them and keeps the record in registers: callgrind counted 224.6
-    // instructions a number on bench/throughput.sh's input (219.0 on its
-    // typed temperatures) with every number's record handed over as the
-    // scanner left it, 214.2 (209.2) with this. It has at most seven digits,
-    // so w < 10^7 < 2^24 and the mask changes nothing; it tells the compiler
-    // that to_float's first way serves, and the others go from this path
-    // (200.2 to 199.2 instructions a number; 195.5 to 194.5 typed).
+    // of them and keeps the record in registers. It has at most seven
+    // digits (eight bytes held, the byte after them among them), so
+    // w < 10^7 < 2^24 and the mask changes nothing; it tells the compiler
+    // that to_float's first way serves, and the others go from this path.
     if (f == form::plain) {
         end_text(c, r.text, r.end);
         r.kind = outcome::number;
         // The sign is read again from the text's first byte, the one the
         // scanner took it from, whose address the plain path has in a
-        // register, rather than kept from the scan, where no register is free
-        // and it waits on the stack: callgrind counted 156.3 instructions a
-        // number on bench/throughput.sh's input (151.9 typed) with the
-        // scan's, 154.3 (149.9) with this.
+        // register, rather than kept from the scan through the digits' work.
         unsigned negative = r.text[0] == '-';
         value = to_float(parsed{n.w & 0xffffff, 0, n.nd, n.frac, negative, false}, dec);
         // One line feed after a number is the common white space. The
         // scan of a plain number has seen the byte after it, held, so it is
         // taken here with no test of the bytes held, where the next token
-        // would test them twice, for it and for the byte after it.
-        // Callgrind counted 233.7 instructions a number on
-        // bench/throughput.sh's input (228.0 on its typed temperatures) with
-        // the general loop alone, 228.6 (222.9) with the line feed taken
-        // before it in the next token; and then 160.4 (155.9) with that,
-        // 158.3 (153.9) with this; marked likely, so that the compiler
-        // lays it out in the loop rather than behind a jump out and back,
-        // 156.3 (151.9).
+        // would test them twice, for it and for the byte after it; marked
+        // likely, so that it is laid out in the loop.
         if (peek_held(c) == '\n') [[likely]] {
             ++line;
             skip(c);
@@ -421,7 +334,26 @@ enum class step : std::uint8_t { number, last, none };
     return step::number;
 }
 
+// take_line_feed takes a line feed at the cursor, held, as the next token
+// would, so that the cursor stands at a line's start after a number that is
+// followed by one.
+inline void take_line_feed(cursor& c, std::uint64_t& line) noexcept {
+    if (c.p != c.e && *c.p == '\n') {
+        ++line;
+        skip(c);
+    }
+}
+
 } // namespace
+
+// The block's later readings come from the lines whose line feeds are held:
+// the index finds those, the lanes read the plain numbers among them, and a
+// line they decline goes to the scanner, token by token, until the cursor
+// stands at a line's start again. What follows the last line feed held goes
+// to the scanner too, which leaves a token that the bytes held do not finish
+// for the next block. So the block holds the same readings whichever way
+// each was read.
+static_assert(block_max <= index_max && block_max <= plain_max);
 
 int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]) noexcept {
     cursor c = open(*rd.in, rd.kept);
@@ -430,13 +362,72 @@ int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]
     // cursor refills until it is finished.
     reading* r = out + 1;
     float* v = values + 1;
-    if (token(c, line, out[0], values[0], rd.dec) == step::number) {
+    reading* const last = out + block_max;
+    bool done = token(c, line, out[0], values[0], rd.dec) != step::number;
+    if (!done) {
         c.may_refill = false;
-        for (; r != out + block_max; ++r, ++v) {
-            step s = token(c, line, *r, *v, rd.dec);
-            if (s == step::none)
+        take_line_feed(c, line);
+        std::uint32_t ends[index_max + index_slack];
+        while (!done && r != last) {
+            int room = static_cast<int>(last - r);
+            const unsigned char* base = c.p;
+            int k = index_lines(base, c.e, ends, room);
+            int j = 0; // the line at whose start the cursor stands
+            for (;;) {
+                std::uint32_t first = j == 0 ? 0 : ends[j - 1] + 1;
+                int count = std::min(k - j, static_cast<int>(last - r));
+                int plain = read_plain(base, first, ends + j, count, c.in->buf, v);
+                const unsigned char* s = base + first;
+                for (int i = j; i < j + plain; ++i, ++r) {
+                    r->kind = outcome::number;
+                    r->line = line++;
+                    r->text = reinterpret_cast<const char*>(s);
+                    s = base + ends[i];
+                    r->end = reinterpret_cast<const char*>(s);
+                    ++s;
+                }
+                v += plain;
+                j += plain;
+                c.p = s;
+                if (j == k || r == last)
+                    break;
+                // Line j is declined: the scanner reads on until the cursor
+                // stands at a line's start, then the lanes go on from the
+                // line that starts there, if the index holds it.
+                do {
+                    step st = token(c, line, *r, *v, rd.dec);
+                    if (st == step::none) {
+                        done = true;
+                        break;
+                    }
+                    ++r;
+                    ++v;
+                    if (st == step::last) {
+                        done = true;
+                        break;
+                    }
+                    take_line_feed(c, line);
+                } while (r != last && c.p != c.e && c.p[-1] != '\n');
+                if (done || r == last || c.p == c.e)
+                    break;
+                auto at = static_cast<std::uint32_t>(c.p - base);
+                while (j < k && ends[j] < at)
+                    ++j;
+                if (j == k)
+                    break;
+            }
+            // Fewer line feeds than room, all taken: none is left among the
+            // bytes held.
+            if (j == k && k < room)
                 break;
-            if (s == step::last) {
+        }
+        // After the last line feed held: the scanner, as far as the bytes
+        // held finish its tokens.
+        for (; !done && r != last; ++r, ++v) {
+            step st = token(c, line, *r, *v, rd.dec);
+            if (st == step::none)
+                break;
+            if (st == step::last) {
                 ++r;
                 break;
             }

@@ -7,6 +7,7 @@
 #include "io/input.hpp"
 #include "text/cursor.hpp"
 #include "text/decimal.hpp"
+#include "text/shown_text.hpp"
 
 namespace ctof {
 
@@ -19,18 +20,9 @@ enum class outcome : std::uint8_t {
     stopped,      // the input's hook said stop
 };
 
-// The first bytes of a text, raw, for a message to show.
-struct shown_text {
-    char bytes[shown_max];
-    std::uint8_t size; // bytes used
-    bool longer;       // the text went on past these bytes
-};
-
 // A reading's value, with number, the nearest float (infinite beyond the
 // floats), stands apart, in an array of floats: the one that main converts,
-// which it need not gather from the readings: callgrind counted 205.4
-// instructions a number on bench/throughput.sh's input (200.3 on its typed
-// temperatures) with the value in the reading, 200.2 (195.5) with this.
+// which it need not gather from the readings.
 struct reading {
     outcome kind;
     std::uint64_t line; // the input line where the text starts, from 1
@@ -39,9 +31,7 @@ struct reading {
     // that spans a refill has its first shown_max bytes (or fewer, all of
     // it) in the reader's kept, and end one past them, or two past when the
     // text goes on, which tells show so. The end is stored as the cursor
-    // holds it, where a size is a subtraction more: callgrind counted 162.4
-    // instructions a number on bench/throughput.sh's input (157.9 on its
-    // typed temperatures) with the size, 160.4 (155.9) with this.
+    // holds it, where a size is a subtraction more.
     const char* text;
     const char* end;
 };
@@ -52,9 +42,7 @@ shown_text show(const reading& r) noexcept;
 // The readings of one block at most: enough for the processor to work on
 // several numbers at once, and for the cost of a block (its first token,
 // read the general way, and the work main does once a block) to be shared
-// among many: callgrind counted 198.2 instructions a number on
-// bench/throughput.sh's input (193.5 on its typed temperatures) with 32,
-// 199.1 (193.7) with 64, 197.0 (191.7) with 128.
+// among many.
 inline constexpr int block_max = 128;
 
 struct reader {

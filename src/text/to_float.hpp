@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "lanes/word_digits.hpp"
 #include "text/decimal.hpp"
 #include "text/decimal_to_float.hpp"
 #include "text/short_to_float.hpp"
@@ -23,29 +24,10 @@ struct parsed {
     // 1 when negative, else 0. Not a bool: where the compiler keeps the sign
     // on the stack while the digits are read, a bool is stored as a byte
     // and loaded back as a word, which the processor cannot forward from the
-    // store, and the division's divisor waits for it. Against a bool it
-    // costs an instruction a number (callgrind, bench/throughput.sh's input:
-    // 197.0 to 198.0; typed temperatures 191.7 to 192.7) and saves a tenth
-    // of the time: 39.4 to 34.0 ms for a million numbers (36.3 to 32.0 ms the
-    // fastest run), typed 37.6 to 35.9 ms (medians of 30 runs in turn).
+    // store, and the division's divisor waits for it.
     unsigned negative;
     bool wide; // more than word_digits digits
 };
-
-// signed_pow10[k][negative] is 10^k, negated when negative: for k <= 10 an
-// exact float, since 5^10 < 2^24. The sign rides on the power of ten, so
-// that the one division or product gives the signed result: exact, since
-// rounding to nearest is symmetric, and -0 for 0, with no branch on the
-// sign, which half of the inputs would mispredict (callgrind
-// --branch-sim=yes counted one miss in two numbers here on
-// bench/throughput.sh's input with `negative ? -f : f`, none with a product
-// by 1 or -1). Against that product it saves a multiplication a number:
-// callgrind counted 210.2 instructions a number on bench/throughput.sh's
-// input (204.9 on its typed temperatures) with the product, 209.3 (204.0)
-// with this.
-inline constexpr float signed_pow10[11][2] = {
-    {1e0f, -1e0f}, {1e1f, -1e1f}, {1e2f, -1e2f}, {1e3f, -1e3f}, {1e4f, -1e4f},  {1e5f, -1e5f},
-    {1e6f, -1e6f}, {1e7f, -1e7f}, {1e8f, -1e8f}, {1e9f, -1e9f}, {1e10f, -1e10f}};
 
 // to_float returns the float nearest to the parsed number, ties to even; the
 // infinity of its sign beyond the largest float. Each way is tried once,

@@ -11,20 +11,30 @@
 namespace ctof::detail {
 
 // below returns all ones if x < y, else zero, for x and y below 2^31: the
-// sign of x - y, spread. The choices of binary64 are masks built with it,
-// which GCC 12 and Clang 14 vectorise; GCC 12 leaves a conditional
-// expression here a branch and reports "control flow in loop" for the loop
-// around it (-fopt-info-vec-missed). In scalar code the masks take no
-// flags: behind a call, 0.42 of the x87 expression's speed here against
-// 0.33 with comparisons.
-constexpr std::uint32_t below(std::uint32_t x, std::uint32_t y) noexcept {
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(x - y) >> 31);
+// sign of x - y, spread. The addend's choices, and all of the lanes', are
+// masks built with it: no branch, so that GCC and Clang vectorise a loop of
+// conversions. They give an arithmetic shift for it, on a float's bits
+// (std::uint32_t) as on lanes of them.
+template <class U>
+constexpr U below(U x, U y) noexcept {
+    U d = x - y;
+    return U{} - (d >> 31);
+}
+
+// likely(b) is b, with the hint that it is true: GCC and Clang then lay a
+// scalar choice out as a branch that everyday values predict, while a loop
+// that they vectorise turns it into a select.
+constexpr bool likely(bool b) noexcept {
+#ifdef __GNUC__
+    return __builtin_expect(b, 1) != 0;
+#else
+    return b;
+#endif
 }
 
 // binary64 returns the float bits of the rule for any input c, found with
-// binary64 arithmetic and integer operations on its bits. Every input takes
-// the same straight-line code, so that a loop of conversions runs with no
-// branch to mispredict and can be vectorised.
+// binary64 arithmetic and integer operations on its bits; the batch call's
+// lanes (lanes.hpp) take the same operations on several inputs at once.
 //
 // What the rule computes. Write c = (-1)^s * m * 2^e with m in [2^23, 2^24)
 // (|c| >= 2^-126), w = 9c/5 and v = w + 32; a midpoint is a value halfway
@@ -91,43 +101,65 @@ constexpr std::uint32_t below(std::uint32_t x, std::uint32_t y) noexcept {
 //   1.8 * 2^-21 + 2^-45 < 0.95 * 2^-20 of 32: it rounds to 32.
 // So the low 29 bits of q are 2^28 or 2^28 + 1 exactly at a tie of the
 // rule, which goes to the even neighbour, and elsewhere q rounds to its
-// nearest float: adding 2^28 - 2, and 2 more if the last kept bit is odd,
-// carries into the kept bits exactly then; clearing the 29 bits leaves a
-// double that is a float (a carry goes into the exponent). From 2^-22 up
-// to the largest finite float it is a normal float, and its conversion to
-// float is exact in every mode. The bits of inputs of magnitude
-// 0x1.1c71c8p127 or more, where the rule overflows, and of the infinities
-// and NaNs are answered apart: the signed infinity, or the NaN quieted.
-constexpr std::uint32_t binary64(float c) noexcept {
-    // The float bits of 160, of 160 * 2^40, of 2^68, and of the smallest
-    // input whose result is beyond the float range.
-    constexpr std::uint32_t bits_160 = 0x43200000;
-    constexpr std::uint32_t bits_160_2_40 = 0x57200000;
-    constexpr std::uint32_t bits_2_68 = 0x61800000;
-    constexpr std::uint32_t first_overflow = 0x7f0e38e4;
-    constexpr std::uint64_t tie_low = double_extra_half - 2;
+// nearest float (round_bits). From 2^-22 up to the largest finite float it
+// is a normal float, and its conversion to float is exact in every mode.
+// The bits of inputs of magnitude 0x1.1c71c8p127 or more, where the rule
+// overflows, and of the infinities and NaNs are answered apart.
 
+// The float bits of 160, of 160 * 2^40, of 2^68, and of the smallest input
+// whose result is beyond the float range.
+inline constexpr std::uint32_t bits_160 = 0x43200000;
+inline constexpr std::uint32_t bits_160_2_40 = 0x57200000;
+inline constexpr std::uint32_t bits_2_68 = 0x61800000;
+inline constexpr std::uint32_t first_overflow = 0x7f0e38e4;
+
+// addend_bits returns the float bits of the addend a for the magnitude bits
+// mag of c: 160 + max(0, |c| - 160 * 2^40) in the bits, which is
+// |c| * 2^-40 above 160 * 2^40 (40 off the biased exponent); none from 2^68
+// on.
+template <class U>
+constexpr U addend_bits(U mag) noexcept {
+    U over = mag - bits_160_2_40;
+    return (bits_160 + (over & ~below(mag, U{} + bits_160_2_40))) & below(mag, U{} + bits_2_68);
+}
+
+// round_bits returns the bits b of q rounded to 24 bits as the proof above
+// asks: adding 2^28 - 2, and 2 more if the last kept bit is odd, carries
+// into the kept bits exactly where q lies two units or more above a
+// midpoint, and at a tie (low bits 2^28 or 2^28 + 1) where the kept bits are
+// odd; clearing the 29 bits leaves a double that is a float (a carry goes
+// into the exponent).
+template <class U64>
+constexpr U64 round_bits(U64 b) noexcept {
+    constexpr std::uint64_t tie_low = double_extra_half - 2;
+    return (b + tie_low + ((b >> (double_extra_bits - 1)) & std::uint64_t{2})) & ~double_extra_mask;
+}
+
+// apart returns the bits of the result for an input beyond the finite
+// results (magnitude bits mag at least first_overflow), from its bits u and
+// the bits f found for it: a NaN quieted (its exponent bits are all ones);
+// any other input the infinity of f's sign, which is c's: there a = 0 and
+// q = 9c * 0.2, rounded, and no rounding changes a sign.
+template <class U>
+constexpr U apart(U u, U mag, U f) noexcept {
+    U nan = below(U{} + float_inf_bits, mag);
+    return (nan & (u | float_quiet_bit)) | (~nan & ((f & float_sign_bit) | float_inf_bits));
+}
+
+constexpr std::uint32_t binary64(float c) noexcept {
     auto u = std::bit_cast<std::uint32_t>(c);
     std::uint32_t mag = u & ~float_sign_bit;
-    // The addend's bits: 160 + max(0, |c| - 160 * 2^40) in the bits, which
-    // is |c| * 2^-40 above 160 * 2^40 (40 off the biased exponent); none
-    // from 2^68 on.
-    std::uint32_t over = mag - bits_160_2_40;
-    std::uint32_t a = (bits_160 + (over & ~below(mag, bits_160_2_40))) & below(mag, bits_2_68);
-
-    double t = static_cast<double>(c) * 9.0 + static_cast<double>(std::bit_cast<float>(a));
-    double q = t * 0.2;
-    auto b = std::bit_cast<std::uint64_t>(q);
-    b = (b + tie_low + ((b >> (double_extra_bits - 1)) & 2)) & ~double_extra_mask;
+    auto x = static_cast<double>(c);
+    auto a = static_cast<double>(std::bit_cast<float>(addend_bits(mag)));
+    double q = (x * 9.0 + a) * 0.2;
+    auto b = round_bits(std::bit_cast<std::uint64_t>(q));
     auto f = std::bit_cast<std::uint32_t>(static_cast<float>(std::bit_cast<double>(b)));
-
-    // Decided apart: a NaN quieted (its exponent bits are all ones); any
-    // other input the signed infinity, its fraction cleared.
-    std::uint32_t nan = below(float_inf_bits, mag);
-    std::uint32_t apart =
-        (u | float_inf_bits | float_quiet_bit) & (nan | float_sign_bit | float_inf_bits);
-    std::uint32_t keep = below(mag, first_overflow);
-    return (f & keep) | (apart & ~keep);
+    // A branch, not masks, so that a finite result waits for no mask. apart
+    // takes f, so that f is found before the choice for every input and the
+    // choice is integer arithmetic, which a vectorised loop carries out for
+    // all (the compilers take binary64's operations for ones that may trap,
+    // and would not move them into a select).
+    return likely(mag < first_overflow) ? f : apart(u, mag, f);
 }
 
 // The path needs binary64 arithmetic, evaluated as written: each operation

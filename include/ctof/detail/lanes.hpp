@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <ctof/detail/binary64.hpp>
+#include <ctof/detail/float_fields.hpp>
+
+// The batch call's lanes: binary64's steps on four inputs at once, written
+// with the vector types of GCC and Clang (vector_size), which every target
+// compiles, to its vector unit (SSE2, NEON, VSX, the s390x vectors) or to
+// plain scalar code. Each lane takes IEEE operations of its own, the same as
+// binary64's, so the lanes give binary64's bits wherever binary64 is used.
+// Other compilers convert one input at a time, and so does any build where
+// binary64 is not used (binary64_usable: excess precision, -ffast-math).
+#if defined(__GNUC__) && defined(__has_builtin) && FLT_EVAL_METHOD == 0 && !defined(__FAST_MATH__)
+#if __has_builtin(__builtin_convertvector) && __has_builtin(__builtin_shufflevector)
+#define CTOF_LANES 1
+#endif
+#endif
+
+namespace ctof::detail {
+
+#ifdef CTOF_LANES
+
+using lane_float = float __attribute__((vector_size(16)));
+using lane_bits = std::uint32_t __attribute__((vector_size(16)));
+using lane_double = double __attribute__((vector_size(16)));
+using lane_double_bits = std::uint64_t __attribute__((vector_size(16)));
+
+inline constexpr std::size_t lane_count = sizeof(lane_float) / sizeof(float);
+
+// The four lanes' doubles: converted whole (GCC converts a half-width
+// vector one lane at a time), then kept as two halves of two, so that no
+// vector wider than 16 bytes is passed or returned and no call's ABI
+// depends on the target's widest unit.
+struct lane_halves {
+    lane_double lo, hi;
+};
+inline lane_halves to_double(lane_float x) noexcept {
+    using wide = double __attribute__((vector_size(32)));
+    wide d = __builtin_convertvector(x, wide);
+    return {__builtin_shufflevector(d, d, 0, 1), __builtin_shufflevector(d, d, 2, 3)};
+}
+// rounded_to_float rounds each lane's q in its bits (round_bits) and
+// converts the four, floats now, exactly.
+inline lane_float rounded_to_float(lane_double lo, lane_double hi) noexcept {
+    using wide = double __attribute__((vector_size(32)));
+    auto rlo = reinterpret_cast<lane_double>(round_bits(reinterpret_cast<lane_double_bits>(lo)));
+    auto rhi = reinterpret_cast<lane_double>(round_bits(reinterpret_cast<lane_double_bits>(hi)));
+    wide r = __builtin_shufflevector(rlo, rhi, 0, 1, 2, 3);
+    return __builtin_convertvector(r, lane_float);
+}
+
+// binary64_lanes is binary64 on each lane of c.
+inline lane_float binary64_lanes(lane_float c) noexcept {
+    auto u = reinterpret_cast<lane_bits>(c);
+    lane_bits mag = u & ~float_sign_bit;
+    lane_halves x = to_double(c);
+    lane_halves a = to_double(reinterpret_cast<lane_float>(addend_bits(mag)));
+    auto f = reinterpret_cast<lane_bits>(
+        rounded_to_float((x.lo * 9.0 + a.lo) * 0.2, (x.hi * 9.0 + a.hi) * 0.2));
+    lane_bits keep = below(mag, lane_bits{} + first_overflow);
+    return reinterpret_cast<lane_float>((f & keep) | (apart(u, mag, f) & ~keep));
+}
+
+// ordinary_lanes is binary64_lanes for lanes that all hold everyday values,
+// |c| <= 160 * 2^40: the addend is 160, and every result a finite float.
+inline lane_float ordinary_lanes(lane_float c) noexcept {
+    lane_halves x = to_double(c);
+    return rounded_to_float((x.lo * 9.0 + 160.0) * 0.2, (x.hi * 9.0 + 160.0) * 0.2);
+}
+
+inline lane_float load_lanes(const float* p) noexcept {
+    lane_float x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+inline void store_lanes(float* p, lane_float x) noexcept {
+    std::memcpy(p, &x, sizeof x);
+}
+
+// A run of lanes whose inputs are all everyday values goes the short way;
+// a run is checked as a whole, so that the test costs little a lane and a
+// run with one value of another kind (an outlier, a NaN) takes the general
+// lanes at no more than that run's cost.
+inline constexpr std::size_t run_lanes = 4;
+
+inline bool all_ordinary(const float* p) noexcept {
+    lane_bits over{};
+    for (std::size_t k = 0; k < run_lanes; ++k) {
+        auto u = reinterpret_cast<lane_bits>(load_lanes(p + k * lane_count));
+        over |= below(lane_bits{} + bits_160_2_40, u & ~float_sign_bit);
+    }
+    return (over[0] | over[1] | over[2] | over[3]) == 0;
+}
+
+// binary64_span converts in[0, n) into out[0, n), which is in itself or
+// does not overlap it: each group of lanes is read before it is written.
+// The last n % 4 inputs go one at a time, through one.
+template <class One>
+void binary64_span(const float* in, float* out, std::size_t n, One one) noexcept {
+    constexpr std::size_t run = run_lanes * lane_count;
+    std::size_t i = 0;
+    for (; i + run <= n; i += run) {
+        if (all_ordinary(in + i)) {
+            for (std::size_t k = 0; k < run; k += lane_count)
+                store_lanes(out + i + k, ordinary_lanes(load_lanes(in + i + k)));
+        } else {
+            for (std::size_t k = 0; k < run; k += lane_count)
+                store_lanes(out + i + k, binary64_lanes(load_lanes(in + i + k)));
+        }
+    }
+    for (; i + lane_count <= n; i += lane_count)
+        store_lanes(out + i, binary64_lanes(load_lanes(in + i)));
+    for (; i < n; ++i)
+        out[i] = one(in[i]);
+}
+
+#endif // CTOF_LANES
+
+} // namespace ctof::detail

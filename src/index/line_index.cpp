@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "index/line_index.hpp"
+
+#include <bit>
+#include <cstring>
+
+namespace ctof {
+
+namespace {
+
+// Sixteen bytes as one vector: GCC and Clang compile its comparison for the
+// processor's vector unit, or as plain code where there is none.
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// line_feeds returns one bit a byte of the sixteen at p, set for a line
+// feed, the first byte in bit 0.
+inline std::uint32_t line_feeds(const unsigned char* p) {
+    bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    auto lf = v == '\n'; // each byte all ones for a line feed, else zero
+#if defined(__SSE2__)
+    using chars16 = char __attribute__((vector_size(16)));
+    return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<chars16>(lf)));
+#else
+    std::uint32_t m = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each half's bytes are 0 or 0xff: their low bits, one at bit 8 i,
+        // go by one product to bits 56 + i, each from its own term (the
+        // other terms fall below bit 56 or past bit 63, each at a place of
+        // its own, so that no sum carries).
+        std::uint64_t h[2];
+        std::memcpy(h, &lf, sizeof h);
+        constexpr std::uint64_t gather = 0x0102040810204080;
+        constexpr std::uint64_t low_bits = 0x0101010101010101;
+        m = static_cast<std::uint32_t>(((h[0] & low_bits) * gather) >> 56) |
+            static_cast<std::uint32_t>(((h[1] & low_bits) * gather) >> 56) << 8;
+    } else {
+        for (int i = 0; i < 16; ++i)
+            m |= static_cast<std::uint32_t>(lf[i] & 1) << i;
+    }
+    return m;
+#endif
+}
+
+} // namespace
+
+int index_lines(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
+                int max) noexcept {
+    auto size = static_cast<std::uint32_t>(e - p);
+    std::uint32_t* o = ends; // the next offset's place
+    std::uint32_t* const last = ends + max;
+    std::uint32_t at = 0;
+    // Sixty-four bytes a step, their bits in one word, so that the loop over
+    // a word's line feeds, whose count varies, ends once in some nine lines;
+    // ends has index_slack places past max for the offsets past it.
+    for (; at + 64 <= size && o < last; at += 64) {
+        std::uint64_t m = line_feeds(p + at) | std::uint64_t{line_feeds(p + at + 16)} << 16 |
+                          std::uint64_t{line_feeds(p + at + 32)} << 32 |
+                          std::uint64_t{line_feeds(p + at + 48)} << 48;
+        for (; m != 0; m &= m - 1)
+            *o++ = at + static_cast<std::uint32_t>(std::countr_zero(m));
+    }
+    for (; at + 16 <= size && o < last; at += 16) {
+        for (std::uint32_t m = line_feeds(p + at); m != 0; m &= m - 1)
+            *o++ = at + static_cast<std::uint32_t>(std::countr_zero(m));
+    }
+    for (; at < size && o < last; ++at) {
+        if (p[at] == '\n')
+            *o++ = at;
+    }
+    return o < last ? static_cast<int>(o - ends) : max;
+}
+
+int index_lines_plain(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
+                      int max) noexcept {
+    int n = 0;
+    for (const unsigned char* q = p; q != e && n < max; ++q) {
+        if (*q == '\n')
+            ends[n++] = static_cast<std::uint32_t>(q - p);
+    }
+    return n;
+}
+
+} // namespace ctof
