@@ -70,4 +70,16 @@ char* rejection_message(char* out, std::uint64_t line, std::string_view why,
     return append(out, message_tail);
 }
 
+char* failure_message(char* out, std::string_view what, int err) noexcept {
+    std::string_view why = std::strerror(err);
+    if (why.size() > failure_reason_max)
+        why = why.substr(0, failure_reason_max);
+    out = append(out, failure_head);
+    out = append(out, what);
+    out = append(out, failure_after_what);
+    out = append(out, why);
+    *out++ = '\n';
+    return out;
+}
+
 } // namespace ctof

@@ -56,4 +56,27 @@ static_assert(message_max == 11 + 20 + 2 + 12 + 3 + 40 * 4 + 3 + 2);
 char* rejection_message(char* out, std::uint64_t line, std::string_view why,
                         const shown_text& text) noexcept;
 
+// What failed, as the failure's line words it.
+inline constexpr std::string_view failed_read = "read error";
+inline constexpr std::string_view failed_write = "write error";
+
+// The fixed words of the failure's line, and the most of the platform's
+// words for the reason that it keeps.
+inline constexpr std::string_view failure_head = "ctof: ";
+inline constexpr std::string_view failure_after_what = ": ";
+inline constexpr std::size_t failure_reason_max = 80;
+
+// The longest line failure_message writes.
+inline constexpr std::size_t failure_max = failure_head.size() +
+                                           std::max(failed_read.size(), failed_write.size()) +
+                                           failure_after_what.size() + failure_reason_max + 1;
+
+// failure_message writes, into out, the line that tells why a read or a
+// write failed, what being failed_read or failed_write and err the errno:
+//     ctof: read error: Is a directory
+// The platform's words for err are cut at failure_reason_max bytes. out must
+// have room for failure_max bytes. Returns the end of the line, its line
+// feed included.
+char* failure_message(char* out, std::string_view what, int err) noexcept;
+
 } // namespace ctof

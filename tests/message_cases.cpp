@@ -2,6 +2,7 @@
 // The line told on standard error for a rejected text: how the text is
 // shown (escaped, cut at 40 bytes) and how the line number is written.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -233,3 +234,23 @@ TEST(RejectionMessage, TheLongestFillsItsBoundExactly) {
 }
 
 } // namespace
+
+// The failure's line: what failed and the platform's words for the errno,
+// within failure_max bytes (nothing past them is touched) whatever the errno,
+// known or not.
+TEST(FailureMessage, TellsWhatFailedAndWhy) {
+    const int errs[] = {EISDIR, ENOSPC, EPIPE, 0, 12345};
+    for (std::string_view what : {failed_read, failed_write}) {
+        for (int err : errs) {
+            char buf[failure_max + 64];
+            std::memset(buf, '#', sizeof buf);
+            char* end = failure_message(buf, what, err);
+            ASSERT_TRUE(end > buf && end <= buf + failure_max) << err;
+            for (std::size_t i = failure_max; i < sizeof buf; ++i)
+                ASSERT_EQ(buf[i], '#') << "wrote past failure_max bytes, errno " << err;
+            std::string why = std::strerror(err);
+            EXPECT_EQ(std::string(buf, end),
+                      "ctof: " + std::string(what) + ": " + why.substr(0, 80) + "\n");
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ struct sink {
     std::string got;
     std::size_t calls = 0;
     std::size_t calls_after_failure = 0;
+    std::vector<std::size_t> writes; // the count each write took
 };
 thread_local sink* current = nullptr;
 
@@ -49,6 +51,7 @@ long scripted_write(int, const void* buf, std::size_t size) noexcept {
     }
     std::size_t n = std::min({size, s.take, s.fail_at - s.got.size()});
     s.got.append(static_cast<const char*>(buf), n);
+    s.writes.push_back(n);
     return static_cast<long>(n);
 }
 
@@ -167,6 +170,62 @@ TEST(Output, ATextLongerThanTheBuffer) {
         EXPECT_TRUE(put(*out, text)) << "fill " << fill;
         EXPECT_TRUE(drain(*out));
         EXPECT_EQ(s.got, before + text) << "fill " << fill;
+    }
+}
+
+// Written out in pieces for an ending, texts that each begin with a line
+// feed arrive whole, every piece at most the size asked for and, but for a
+// text longer than that, each ending just before a line feed (or at the end
+// of what was held): a descriptor that stops after any piece has whole texts.
+TEST(Output, PiecesEndOnWholeTexts) {
+    const std::string prompt = "\nType temperature in degrees centrigrade:";
+    const std::string answer = "The temperature in degrees fahrenheit is 98.599998" + prompt;
+    struct fixture {
+        std::string held;
+        std::size_t piece;
+    };
+    const fixture fixtures[] = {
+        {prompt + answer, 512}, // less than a piece: one write
+        {prompt +
+             [&] { // many pieces, a cut in each
+                 std::string s;
+                 for (int i = 0; i < 700; ++i)
+                     s += i % 5 == 0 ? prompt : answer;
+                 return s;
+             }(),
+         4096},
+        {answer.substr(0, 50) + prompt + answer, 100},  // starting inside a text
+        {prompt + std::string(300, 'x') + prompt, 128}, // a text longer than a piece
+    };
+    for (const fixture& f : fixtures) {
+        sink s;
+        auto out = scripted(s);
+        ASSERT_TRUE(put(*out, f.held));
+        EXPECT_TRUE(drain_texts(*out, f.piece, '\n'));
+        EXPECT_EQ(s.got, f.held);
+        EXPECT_EQ(out->size, 0u);
+        std::size_t at = 0;
+        for (std::size_t n : s.writes) {
+            EXPECT_LE(n, f.piece);
+            at += n;
+            bool whole = at == f.held.size() || f.held[at] == '\n';
+            bool long_text = n == f.piece && f.held.find('\n', at - n + 1) >= at;
+            EXPECT_TRUE(whole || long_text) << "a piece ends at " << at;
+        }
+    }
+}
+
+// A descriptor that takes a piece in part: the rest of it is written next,
+// and the output, kept whole, goes on from there.
+TEST(Output, PiecesTakenInPart) {
+    const std::string held = pattern(5000);
+    for (std::size_t take : {std::size_t{1}, std::size_t{333}, std::size_t{4096}}) {
+        sink s;
+        s.take = take;
+        auto out = scripted(s);
+        ASSERT_TRUE(put(*out, held));
+        EXPECT_TRUE(drain_texts(*out, 512, 'a'));
+        EXPECT_EQ(s.got, held) << "take " << take;
     }
 }
 

@@ -8,12 +8,32 @@
 
 namespace ctof {
 
-bool drain(output& out) noexcept {
+namespace {
+
+// The bytes held from start that make the next piece of at most piece bytes.
+std::size_t piece_from(const output& out, std::size_t start, std::size_t piece, char first) {
+    std::size_t left = out.size - start;
+    if (left <= piece)
+        return left;
+    for (std::size_t n = piece; n > 0; --n)
+        if (out.buf[start + n] == first)
+            return n;
+    return piece;
+}
+
+// write_held writes out what is held in pieces of at most piece bytes (see
+// drain_texts), keeping what is not written when a write fails.
+bool write_held(output& out, std::size_t piece, char first) noexcept {
     if (out.err != 0)
         return false;
-    if (out.size == 0)
-        return true;
-    std::size_t done = write_all(out.write, out.fd, out.buf, out.size);
+    std::size_t done = 0;
+    while (done < out.size) {
+        std::size_t n = piece_from(out, done, piece, first);
+        std::size_t put = write_all(out.write, out.fd, out.buf + done, n);
+        done += put;
+        if (put < n)
+            break;
+    }
     if (done == out.size) {
         out.size = 0;
         return true;
@@ -27,6 +47,16 @@ bool drain(output& out) noexcept {
     }
     out.err = errno != 0 ? errno : EIO;
     return false;
+}
+
+} // namespace
+
+bool drain(output& out) noexcept {
+    return write_held(out, sizeof out.buf, '\0');
+}
+
+bool drain_texts(output& out, std::size_t piece, char first) noexcept {
+    return write_held(out, piece, first);
 }
 
 char* make_room(output& out, std::size_t n) noexcept {

@@ -53,4 +53,11 @@ inline bool put(output& out, std::string_view text) noexcept {
 // stays held).
 bool drain(output& out) noexcept;
 
+// drain_texts writes out everything held, as drain does, in pieces of at
+// most piece bytes, each cut just before a byte equal to first (or at the
+// end of what is held): where the texts held each begin with first, every
+// piece ends on a whole text. A piece with no such byte after its start is
+// cut at piece bytes.
+bool drain_texts(output& out, std::size_t piece, char first) noexcept;
+
 } // namespace ctof

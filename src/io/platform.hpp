@@ -18,22 +18,31 @@ namespace ctof {
 // which answer EINTR once it has come.
 //
 // io_catch_interrupts installs the handlers; an interrupt that is ignored
-// when ctof starts stays ignored. An interrupt that comes while io_read
-// waits ends the program at once: there is nothing left to write out then.
-// So does a second interrupt, and one second in which the program did not
-// come to write out, or in which its reader took nothing of what it wrote
-// out.
+// when ctof starts stays ignored, and every other signal stays as ctof
+// found it, its action and whether it is blocked. An interrupt that comes
+// while io_read waits ends the program at once: there is nothing left to
+// write out then. So does a second interrupt, and, while ctof writes out,
+// one second in which its reader took nothing.
 void io_catch_interrupts() noexcept;
 
 // io_interrupted tells whether an interrupt has come.
 bool io_interrupted() noexcept;
 
-// io_end_by_interrupt, once an interrupt has come, calls write_out(context)
-// and then ends the program by the interrupt's default action, writing
-// nothing of its own (so a shell shows 130, 143 or 129 for SIGINT, SIGTERM
-// or SIGHUP).
-[[noreturn]] void io_end_by_interrupt(void (*write_out)(void* context) noexcept,
-                                      void* context) noexcept;
+// The function that writes out at an interrupt. It writes with io_write_some
+// in pieces of at most piece bytes, each ending where a text ends: on a pipe
+// a piece is taken whole or not at all, so that wherever the writing out is
+// stopped, what was written ends on a whole text.
+using write_out_fn = void (*)(void* context, std::size_t piece) noexcept;
+
+// io_end_by_interrupt, once an interrupt has come, calls write_out(context,
+// piece) and then ends the program by the interrupt's default action,
+// writing nothing of its own (so a shell shows 130, 143 or 129 for SIGINT,
+// SIGTERM or SIGHUP).
+[[noreturn]] void io_end_by_interrupt(write_out_fn write_out, void* context) noexcept;
+
+// The longest piece every platform lets write_out have: POSIX's least
+// atomic pipe write.
+inline constexpr std::size_t io_piece_min = 512;
 
 // io_read reads at most size bytes from fd, retrying calls interrupted by a
 // signal and waiting while fd is not ready (non-blocking). Returns the count
@@ -48,7 +57,9 @@ long io_read(int fd, void* buf, std::size_t size) noexcept;
 // the count the platform took, which may be short, and is 0 if it took
 // none; or -1 with errno set: EINTR if an interrupt has come, so that a
 // write that waits for a reader that takes nothing does not hold the loop
-// (io_end_by_interrupt writes out all the same).
+// (io_end_by_interrupt writes out all the same). While writing out at an
+// interrupt it waits at most until the reader has taken nothing for a
+// second, then answers -1 with ETIMEDOUT.
 long io_write_some(int fd, const void* buf, std::size_t size) noexcept;
 
 // The function that writes to a descriptor: io_write_some, or a test's own.

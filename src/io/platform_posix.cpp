@@ -4,9 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,28 +22,53 @@ namespace {
 // to end (SIGTERM) and the terminal going away (SIGHUP). Their default
 // action ends the program and loses what its output buffer holds; the
 // handler below records the first, and the loop writes out what it has
-// produced before that default action ends it after all.
+// produced before that default action ends it after all. No other signal
+// is touched: one that ends a filter (SIGALRM from an inherited timer, say)
+// ends ctof too, and one that is ignored or blocked stays so.
 constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t caught = 0;  // the first interrupt's number, 0 while none came
-volatile std::sig_atomic_t in_read = 0; // io_read is running: everything produced is written out
-bool ending = false;                    // io_end_by_interrupt is writing out
-sigset_t handled;                       // the interrupts whose handler is installed
+volatile std::sig_atomic_t caught = 0;   // the first interrupt's number, 0 while none came
+volatile std::sig_atomic_t in_read = 0;  // io_read is running: everything produced is written out
+volatile std::sig_atomic_t writing = -1; // the descriptor io_write_some writes to, -1 elsewhere
+bool ending = false;                     // io_end_by_interrupt is writing out
+sigset_t handled;                        // the interrupts whose handler is installed
 
-// How long the ending waits for a reader that takes nothing: ctof ends one
-// second after the interrupt if it has not come to write out by then, and,
-// while it writes out, one second after its reader last took a piece. A
-// reader that takes anything at all takes a piece in far less; one that
-// stopped reading (a full pipe, a stopped terminal) would otherwise hold
-// ctof for ever.
-constexpr unsigned grace_seconds = 1;
-// While ending, writes are made a pipe's atomic piece at a time, so that a
-// reader that takes bytes slowly renews the grace with each piece.
-constexpr std::size_t ending_piece = PIPE_BUF;
+// The descriptor ctof made non-blocking, and its file status flags before:
+// they are shared with every process that holds the same open file (a
+// shell's terminal, a sibling on the pipe), so they are put back before the
+// program ends, whichever way it ends by an interrupt.
+volatile std::sig_atomic_t lent = -1;
+volatile std::sig_atomic_t lent_flags = 0;
 
-// end_by ends the program by sig's default action: the handlers are taken
-// away, sig is let through, and raised. Async-signal-safe.
+// give_back puts back the flags of the descriptor made non-blocking.
+// Async-signal-safe.
+void give_back() noexcept {
+    int fd = lent;
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, static_cast<int>(lent_flags));
+    lent = -1;
+}
+
+// make_non_blocking sets O_NONBLOCK on fd, giving back the descriptor made
+// non-blocking before. The flags are recorded before they change, so that
+// a second interrupt at any point puts back the ones fd had. Async-signal-
+// safe.
+void make_non_blocking(int fd) noexcept {
+    if (lent == fd)
+        return;
+    give_back();
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_NONBLOCK) != 0)
+        return;
+    lent_flags = flags;
+    lent = fd;
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// end_by ends the program by sig's default action: the flags are put back,
+// the handlers taken away, sig let through, and raised. Async-signal-safe.
 [[noreturn]] void end_by(int sig) noexcept {
+    give_back();
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int s : interrupts)
@@ -56,19 +85,19 @@ constexpr std::size_t ending_piece = PIPE_BUF;
 // The handler records the interrupt. Where io_read runs, there is nothing
 // left to write out, and the read may already wait: one that comes just
 // after io_read looked at caught would leave it waiting for input that may
-// never come, so it ends the program at once, as the loop would. Elsewhere
-// it arms the grace, which ends the program should the loop not come to
-// write out in time (a write that had begun to wait for a reader that takes
-// nothing just as it came). A second interrupt ends it at once.
+// never come, so it ends the program at once, as the loop would. Where a
+// write is about to begin (caught was looked at just before) to a reader
+// that takes nothing, it would wait for ever: the descriptor is made
+// non-blocking, so that the write returns at once and the loop sees the
+// interrupt. A second interrupt ends the program at once.
 void on_interrupt(int sig) {
     if (caught != 0 || in_read != 0)
         end_by(sig);
+    int err = errno;
     caught = sig;
-    alarm(grace_seconds);
-}
-
-void on_grace_over(int) {
-    end_by(caught);
+    if (writing >= 0)
+        make_non_blocking(writing);
+    errno = err;
 }
 
 // A descriptor with O_NONBLOCK set (a parent or a sibling sharing the pipe
@@ -80,16 +109,16 @@ bool not_ready(int err) {
 
 // wait_ready waits until fd is ready for events; false, with errno set, if
 // poll failed, or with EINTR if an interrupt came before or during the
-// wait (except while ending). A hang-up or an error is ready too: the next
-// call reports it. The interrupts are blocked from the check of caught
-// until ppoll lets them in, atomically with beginning to wait: one that
-// comes between the two cuts the wait short rather than coming unseen.
+// wait. A hang-up or an error is ready too: the next call reports it. The
+// interrupts are blocked from the check of caught until ppoll lets them in,
+// atomically with beginning to wait: one that comes between the two cuts
+// the wait short rather than coming unseen.
 bool wait_ready(int fd, short events) {
     sigset_t before{};
     sigprocmask(SIG_BLOCK, &handled, &before);
     bool ready = false;
     for (;;) {
-        if (caught != 0 && !ending) {
+        if (caught != 0) {
             errno = EINTR;
             break;
         }
@@ -107,6 +136,82 @@ bool wait_ready(int fd, short events) {
     return ready;
 }
 
+// The writing out at an interrupt waits for its reader on a time limit of
+// its own, with no timer or signal: the descriptor is made non-blocking,
+// and a write that finds no room waits in poll, a slice at a time, until
+// one second has passed with no progress. Progress is a piece written, or,
+// on a pipe, fewer bytes unread than at the last look: Linux frees a pipe's
+// room a page at a time, so a reader that takes 512 bytes a fifth of a
+// second lets no piece in for 1.6 s, yet reads on.
+constexpr std::int64_t grace_ms = 1000;
+constexpr int slice_ms = 50;
+// A piece as large as the platform writes to a pipe whole or not at all.
+#ifdef PIPE_BUF
+constexpr std::size_t piece_max = PIPE_BUF;
+#else
+constexpr std::size_t piece_max = io_piece_min;
+#endif
+static_assert(piece_max >= io_piece_min);
+
+// Milliseconds on the monotonic clock, in 64 bits: a 32-bit long would
+// overflow after 24 days since boot.
+std::int64_t now_ms() noexcept {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+struct ending_watch {
+    std::int64_t progress_ms = 0; // when the reader last took something
+    int fd = -1;                  // the descriptor written to
+    bool counts = false;          // fd is a pipe: the bytes unread in it tell of its reader
+    int unread = -1;              // the bytes unread at the last look, -1 before the first
+};
+ending_watch watch;
+
+// reader_took tells whether fewer bytes wait unread in the pipe than at the
+// last look. FIONREAD on a pipe's writing end counts them on Linux; where
+// it does not answer, only the pieces written count.
+bool reader_took(int fd) noexcept {
+    int n = 0;
+    if (!watch.counts || ::ioctl(fd, FIONREAD, &n) != 0)
+        return false;
+    bool fell = watch.unread >= 0 && n < watch.unread;
+    watch.unread = n;
+    return fell;
+}
+
+long write_ending(int fd, const void* buf, std::size_t size) noexcept {
+    if (watch.fd != fd) {
+        make_non_blocking(fd);
+        struct stat st {};
+        watch.fd = fd;
+        watch.counts = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+        watch.unread = -1;
+    }
+    for (;;) {
+        ssize_t put = ::write(fd, buf, size);
+        if (put >= 0) {
+            watch.progress_ms = now_ms();
+            return static_cast<long>(put);
+        }
+        // EINTR: a signal that is not an interrupt (a second one ends the
+        // program in its handler).
+        if (errno != EINTR && !not_ready(errno))
+            return -1;
+        std::int64_t now = now_ms();
+        if (reader_took(fd))
+            watch.progress_ms = now;
+        std::int64_t left = watch.progress_ms + grace_ms - now;
+        if (left <= 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, left < slice_ms ? static_cast<int>(left) : slice_ms);
+    }
+}
+
 } // namespace
 
 void io_catch_interrupts() noexcept {
@@ -118,7 +223,6 @@ void io_catch_interrupts() noexcept {
     sigemptyset(&sa.sa_mask);
     for (int s : interrupts)
         sigaddset(&sa.sa_mask, s);
-    sigaddset(&sa.sa_mask, SIGALRM);
     for (int s : interrupts) {
         // An interrupt ignored when ctof starts (nohup, a background job of
         // a shell without job control) stays ignored.
@@ -128,15 +232,13 @@ void io_catch_interrupts() noexcept {
         if (sigaction(s, &sa, nullptr) == 0)
             sigaddset(&handled, s);
     }
-    sa.sa_handler = on_grace_over;
-    sigaction(SIGALRM, &sa, nullptr);
 }
 
 bool io_interrupted() noexcept {
     return caught != 0;
 }
 
-void io_end_by_interrupt(void (*write_out)(void* context) noexcept, void* context) noexcept {
+void io_end_by_interrupt(write_out_fn write_out, void* context) noexcept {
     ending = true;
     // A reader that has gone away ends the writing out, not the program:
     // its SIGPIPE waits, blocked, and the interrupt's action ends it.
@@ -144,8 +246,8 @@ void io_end_by_interrupt(void (*write_out)(void* context) noexcept, void* contex
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     sigprocmask(SIG_BLOCK, &pipe, nullptr);
-    alarm(grace_seconds);
-    write_out(context);
+    watch.progress_ms = now_ms();
+    write_out(context, piece_max);
     end_by(caught);
 }
 
@@ -174,26 +276,33 @@ long io_read(int fd, void* buf, std::size_t size) noexcept {
 }
 
 long io_write_some(int fd, const void* buf, std::size_t size) noexcept {
+    if (ending)
+        return write_ending(fd, buf, size);
+    // From here until the write returns, an interrupt makes fd non-blocking
+    // (see on_interrupt).
+    writing = fd;
+    long got = -1;
     for (;;) {
         // Once an interrupt has come, only the ending writes: a write that
         // waits for a reader that takes nothing would hold the loop.
-        if (caught != 0 && !ending) {
+        if (caught != 0) {
             errno = EINTR;
-            return -1;
+            break;
         }
-        std::size_t n = size;
-        if (ending) {
-            alarm(grace_seconds);
-            n = size < ending_piece ? size : ending_piece;
+        ssize_t put = ::write(fd, buf, size);
+        if (put >= 0) {
+            got = static_cast<long>(put);
+            break;
         }
-        ssize_t put = ::write(fd, buf, n);
-        if (put >= 0)
-            return static_cast<long>(put);
         if (errno == EINTR)
             continue;
         if (!not_ready(errno) || !wait_ready(fd, POLLOUT))
-            return -1;
+            break;
     }
+    int err = errno;
+    writing = -1;
+    errno = err;
+    return got;
 }
 
 bool io_is_terminal(int fd) noexcept {

@@ -67,9 +67,10 @@ bool io_interrupted() noexcept {
     return caught.load(std::memory_order_relaxed) != 0;
 }
 
-void io_end_by_interrupt(void (*write_out)(void* context) noexcept, void* context) noexcept {
+void io_end_by_interrupt(write_out_fn write_out, void* context) noexcept {
     ending = true;
-    write_out(context);
+    // No piece is cut short here: each write is made whole or waits.
+    write_out(context, chunk_max);
     ::SetEvent(written_out);
     // The handler's thread now lets the default handler end the process;
     // should it not, end it as that handler does.

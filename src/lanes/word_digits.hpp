@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "lanes/pow10.hpp"
+
 namespace ctof {
 
 // Digits eight to a 64-bit word, the first byte of the text in the low byte:
@@ -66,8 +68,18 @@ inline std::uint32_t digits_value(std::uint64_t x, unsigned n) {
 // that the one division or product gives the signed result: exact, since
 // rounding to nearest is symmetric, and -0 for 0, with no branch on the
 // sign, which half of the inputs would mispredict, and no product by ±1.
-inline constexpr float signed_pow10[11][2] = {
-    {1e0f, -1e0f}, {1e1f, -1e1f}, {1e2f, -1e2f}, {1e3f, -1e3f}, {1e4f, -1e4f},  {1e5f, -1e5f},
-    {1e6f, -1e6f}, {1e7f, -1e7f}, {1e8f, -1e8f}, {1e9f, -1e9f}, {1e10f, -1e10f}};
+// Built from pow_table's floats; the users index the plain array through a
+// reference, as they did before the table was generated: through
+// pow_list's operator[], GCC 12 allocated read_block's registers worse.
+inline constexpr auto signed_pow10_list = [] {
+    pow_list<float[2], 11> t{};
+    auto p = pow_table<float, 11>();
+    for (int k = 0; k < 11; ++k) {
+        t.v[k][0] = p[k];
+        t.v[k][1] = -p[k];
+    }
+    return t;
+}();
+inline constexpr const float (&signed_pow10)[11][2] = signed_pow10_list.v;
 
 } // namespace ctof

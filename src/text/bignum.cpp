@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "text/bignum.hpp"
 
+#include "lanes/pow10.hpp"
+
 namespace ctof {
 
 // Every caller keeps its values below 2^(32 × bignum_limbs) (see
@@ -28,9 +30,7 @@ void big_muladd(bignum& b, std::uint32_t mul, std::uint32_t add) noexcept {
 
 void big_mul_pow5(bignum& b, int k) noexcept {
     // 5^13 = 1220703125 is the largest power of five below 2^32.
-    constexpr std::uint32_t pow5[14] = {1,       5,        25,        125,       625,
-                                        3125,    15625,    78125,     390625,    1953125,
-                                        9765625, 48828125, 244140625, 1220703125};
+    constexpr auto pow5 = pow_table<std::uint32_t, 14, true>();
     for (; k >= 13; k -= 13)
         big_muladd(b, pow5[13], 0);
     if (k > 0)

@@ -7,6 +7,7 @@
 
 #include "index/line_index.hpp"
 #include "lanes/plain_lanes.hpp"
+#include "lanes/pow10.hpp"
 #include "lanes/word_digits.hpp"
 #include "text/to_float.hpp"
 
@@ -40,8 +41,8 @@ bool is_digit(int c) {
     return static_cast<unsigned>(c - '0') < 10;
 }
 
-constexpr std::uint64_t word_pow10[9] = {1,      10,      100,      1000,     10000,
-                                         100000, 1000000, 10000000, 100000000};
+// word_pow10[k] is 10^k for the k <= 8 digits that one word of the text adds.
+constexpr auto word_pow10 = pow_table<std::uint64_t, 9>();
 
 // spill moves the word_digits digits held in w, the last frac of them after
 // the point, into dec, which takes the number's further digits: once, when

@@ -8,6 +8,8 @@
 
 #include <ctof/detail/float_fields.hpp>
 
+#include "lanes/pow10.hpp"
+
 namespace ctof {
 
 // short_to_float sets out to the float nearest to w × 10^e10 (negated when
@@ -51,9 +53,9 @@ inline constexpr bool short_fast =
     std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559 &&
     (FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1 || FLT_EVAL_METHOD == 2);
 
-inline constexpr double short_pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// short_pow10[k] is 10^k for k <= 22, the powers of ten that a double holds
+// exactly (5^22 < 2^53).
+inline constexpr auto short_pow10 = pow_table<double, 23>();
 
 inline constexpr std::uint64_t short_w_max = std::uint64_t{1} << 53;
 inline constexpr int short_e10_max = 22;

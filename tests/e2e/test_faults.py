@@ -1,24 +1,21 @@
 # SPDX-License-Identifier: MIT
 """ctof when its streams fail or go away: a failed write is fatal and told
-once, a broken pipe ends it as it ends any filter, an interrupt leaves what
-was written a prefix of the whole output. The test runner needs POSIX; the
-program may be a Windows one under an emulator, where a broken pipe is a
-failed write and there are no signals."""
+once, a broken pipe ends it as it ends any filter, input and output that
+come and go slowly change nothing (interrupts: test_interrupts.py). The
+test runner needs POSIX; the program may be a Windows one under an
+emulator, where a broken pipe is a failed write and there are no signals."""
 
-import array
 import errno
-import fcntl
 import os
 import resource
 import signal
 import socket
 import subprocess
 import tempfile
-import termios
 import time
 import unittest
 
-from ctof_process import PROMPT, RESULT, command, dialogue, run, text, windows
+from ctof_process import PROMPT, command, dialogue, run, text, windows
 
 
 def default_signals():
@@ -159,172 +156,6 @@ class GoingAway(unittest.TestCase):
             self.assertEqual(status, -signal.SIGPIPE)
             self.assertEqual(err, b"")
         self.assertLess(elapsed, 10, "ctof went on writing into a pipe nobody reads")
-
-    @unittest.skipIf(windows(), "a console's interrupt is no signal there")
-    def test_interrupt_leaves_a_prefix_of_the_output(self):
-        with tempfile.TemporaryFile() as out:
-            p = subprocess.Popen(command(), stdin=subprocess.PIPE, stdout=out,
-                                 stderr=subprocess.PIPE, preexec_fn=default_signals)
-            chunk = b"37\n" * 10_000
-            deadline = time.monotonic() + 0.5
-            while time.monotonic() < deadline:
-                p.stdin.write(chunk)
-            p.send_signal(signal.SIGINT)
-            try:
-                p.stdin.close()
-            except BrokenPipeError:
-                pass
-            status = p.wait(timeout=30)
-            err = p.stderr.read()
-            p.stderr.close()
-            self.assertEqual(status, -signal.SIGINT)
-            self.assertEqual(err, b"")
-            # The output grows with the program's speed (hundreds of MB).
-            size = check_prefix(self, out, PROMPT + RESULT + b"98.599998", whole_text=False)
-        self.assertGreater(size, 0)
-
-
-# A number that takes the reader's long way (its digits go on past a float's
-# midpoint), so that ctof is slow enough for the interrupt tests to stop it
-# early on, with an output of some megabytes.
-SLOW = b"1.00000005960464477539062500000000000000000000000000001\n"
-SLOW_TEXT = PROMPT + RESULT + b"33.799999"
-
-
-# Linux's fcntl command for a pipe's capacity (fcntl.F_GETPIPE_SZ from
-# Python 3.10 on).
-F_GETPIPE_SZ = getattr(fcntl, "F_GETPIPE_SZ", 1032)
-
-
-def unread(fd):
-    """The bytes written into the pipe fd reads from and not yet read."""
-    count = array.array("i", [0])
-    fcntl.ioctl(fd, termios.FIONREAD, count)
-    return count[0]
-
-
-def check_prefix(test, out, answer=SLOW_TEXT, whole_text=True):
-    """Checks, block by block, that the file out holds a prefix of the
-    output for a run of one number whose answer (a prompt and its result) is
-    given, the SLOW number's by default; and with whole_text that it ends on
-    a whole text (after a prompt or a result). Returns its size."""
-    one = text(answer)
-    block = one * 4096
-    out.seek(0)
-    size = 0
-    while piece := out.read(len(block)):
-        test.assertEqual(piece, block[:len(piece)], f"at byte {size}")
-        size += len(piece)
-    if whole_text:
-        test.assertIn(size % len(one), (0, len(text(PROMPT))), f"torn after {size} bytes")
-    return size
-
-
-@unittest.skipIf(windows(), "a console's interrupt is no signal there")
-class Interrupt(unittest.TestCase):
-    """An interrupt loses nothing: ctof writes out every text it produced and
-    ends by the signal's default action, writing nothing of its own; a
-    second signal, or a reader that takes nothing, does not hold it."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.given = tempfile.TemporaryFile()
-        # 168 MB: 0.7 to 1.2 s of work on one core of this machine, well
-        # past the latest signal's moment below (a third of it took 0.24 to
-        # 0.41 s, and ended before the 0.3 s signal).
-        cls.given.write(SLOW * 3_000_000)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.given.close()
-
-    def start(self, stdout):
-        self.given.seek(0)
-        return subprocess.Popen(command(), stdin=self.given, stdout=stdout,
-                                stderr=subprocess.PIPE, preexec_fn=default_signals)
-
-    def test_each_signal_at_many_moments(self):
-        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            for after in (0.002, 0.01, 0.03, 0.06, 0.1, 0.2, 0.3):
-                with self.subTest(signal=sig.name, after=after), \
-                        tempfile.TemporaryFile() as out:
-                    p = self.start(out)
-                    time.sleep(after)
-                    p.send_signal(sig)
-                    status = p.wait(timeout=30)
-                    err = p.stderr.read()
-                    p.stderr.close()
-                    self.assertEqual((status, err), (-sig, b""))
-                    check_prefix(self, out)
-
-    def fill_the_pipe(self):
-        """Starts ctof writing into a pipe that nobody reads, and waits until
-        it is full; returns (process, the reading end)."""
-        r, w = os.pipe()
-        p = self.start(w)
-        os.close(w)
-        # Full when the bytes unread fill the pipe's capacity but for less
-        # than a page (writes fill pages in part): only then has ctof surely
-        # started, caught the interrupts and come to wait on its write,
-        # however slowly it starts (under an emulator, say).
-        full = fcntl.fcntl(r, F_GETPIPE_SZ) - 4096
-        deadline = time.monotonic() + 30
-        while unread(r) < full:
-            self.assertLess(time.monotonic(), deadline, "the pipe never filled")
-            time.sleep(0.01)
-        return p, os.fdopen(r, "rb")
-
-    def test_a_second_signal_ends_it_at_once(self):
-        p, pipe = self.fill_the_pipe()
-        with pipe:
-            p.send_signal(signal.SIGINT)
-            time.sleep(0.1)
-            start = time.monotonic()
-            p.send_signal(signal.SIGTERM)
-            status = p.wait(timeout=30)
-            elapsed = time.monotonic() - start
-            p.stderr.close()
-        self.assertEqual(status, -signal.SIGTERM)
-        self.assertLess(elapsed, 0.5)
-
-    def test_a_reader_that_takes_nothing_does_not_hold_it(self):
-        p, pipe = self.fill_the_pipe()
-        with pipe:
-            start = time.monotonic()
-            p.send_signal(signal.SIGINT)
-            status = p.wait(timeout=30)
-            elapsed = time.monotonic() - start
-            err = p.stderr.read()
-            p.stderr.close()
-            with tempfile.TemporaryFile() as out:
-                out.write(pipe.read())
-                check_prefix(self, out, whole_text=False)
-        self.assertEqual((status, err), (-signal.SIGINT, b""))
-        self.assertLess(elapsed, 5)
-
-    def test_a_reader_that_goes_away_leaves_the_interrupt_to_end_it(self):
-        p, pipe = self.fill_the_pipe()
-        p.send_signal(signal.SIGHUP)
-        time.sleep(0.1)
-        pipe.close()
-        status = p.wait(timeout=30)
-        err = p.stderr.read()
-        p.stderr.close()
-        self.assertEqual((status, err), (-signal.SIGHUP, b""))
-
-    def test_a_reader_that_comes_back_gets_everything(self):
-        p, pipe = self.fill_the_pipe()
-        with pipe, tempfile.TemporaryFile() as out:
-            p.send_signal(signal.SIGTERM)
-            time.sleep(0.3)
-            while chunk := pipe.read(65536):
-                out.write(chunk)
-            status = p.wait(timeout=30)
-            err = p.stderr.read()
-            p.stderr.close()
-            self.assertEqual((status, err), (-signal.SIGTERM, b""))
-            check_prefix(self, out)
-
 
 class Arrival(unittest.TestCase):
 
