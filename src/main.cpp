@@ -139,13 +139,14 @@ int main() {
         // An interrupt is acted on once a block is written: one load a block.
         if (io_interrupted())
             end_by_interrupt();
-        // The Celsius values come in an array of floats, so that the
-        // conversions read and write arrays, which compilers vectorise.
+        // The Celsius values come in an array of floats, converted by one
+        // batch call: the library's lanes, whatever the optimiser makes of
+        // a loop of scalar calls.
         int n = read_block(rd, block, ctemp);
         // Every reading but a block's last is a number.
         int numbers = block[n - 1].kind == outcome::number ? n : n - 1;
-        for (int i = 0; i < numbers; ++i)
-            ftemp[i] = to_fahrenheit(ctemp[i]);
+        auto count = static_cast<std::size_t>(numbers);
+        to_fahrenheit(std::span(ctemp, count), std::span(ftemp, count));
         written = answer(block, ftemp, numbers, status);
         if (!written || numbers == n)
             continue;

@@ -310,7 +310,13 @@ TEST(ConversionCases, RoundingModeDoesNotChangeTheResult) {
          })
         in.push_back(std::bit_cast<float>(edge));
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
-        ASSERT_EQ(std::fesetround(mode), 0);
+        // Soft-float 32-bit ARM on a processor without a floating-point
+        // unit refuses the directed modes: nothing to check in those.
+        if (std::fesetround(mode) != 0) {
+            ASSERT_NE(mode, FE_TONEAREST);
+            std::printf("rounding mode %d: refused by the platform, not checked\n", mode);
+            continue;
+        }
         std::vector<std::uint32_t> got = convert_all(in);
         std::vector<std::uint32_t> got_batch = batch_bits(in);
         std::fesetround(FE_TONEAREST);

@@ -28,3 +28,11 @@ constexpr std::uint64_t digest_term(std::uint32_t input, std::uint32_t result) n
 // Linux with GCC or Clang (where long double is the x87 format) and copy the
 // printed value here.
 constexpr std::uint64_t x87_digest = 0xa2a5275910b0c0af;
+
+// Where the whole sweep does not fit a target's time (a port that is not one
+// of Debian's release architectures, under an emulator), the digest sweep
+// takes the fixed sample of sweep.hpp (an eighth of the inputs, every sign
+// and exponent), whose x87 digest is below. Every whole sweep checks its own
+// sample's digest against it too (it prints it as "sample digest"), so the
+// two stay the same inputs' digests.
+constexpr std::uint64_t x87_sample_digest = 0x6375be0bdfd7bea8;

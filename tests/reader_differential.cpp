@@ -225,13 +225,24 @@ TEST(reader_differential, matches_strtof_and_the_grammar) {
         batches /= emulated_share;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> bad{0};
-    unsigned threads = std::thread::hardware_concurrency();
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < batches;)
+            bad += run_batch(i);
+    };
+    // Threads under qemu-m68k abort in glibc's futex calls ("The futex
+    // facility returned an unexpected error code"): there the calling thread
+    // reads every batch.
+#ifdef __m68k__
+    bool one_thread = std::getenv("CTOF_EMULATED") != nullptr;
+#else
+    bool one_thread = false;
+#endif
+    unsigned threads = one_thread ? 0 : std::thread::hardware_concurrency();
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < (threads != 0 ? threads : 1); ++t)
-        pool.emplace_back([&] {
-            for (std::size_t i; (i = next++) < batches;)
-                bad += run_batch(i);
-        });
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back(work);
+    if (threads == 0)
+        work();
     for (std::thread& t : pool)
         t.join();
     for (const std::string& s : reports)

@@ -7,7 +7,11 @@
 // hand:
 //   build/dev/tests/sweep_rounding_modes
 // It prints, for each mode, how many inputs differ and the lowest of them,
-// and exits with status 1 if any does.
+// and exits with status 1 if any does. A mode the platform does not define
+// (sh4 has two) or refuses (soft-float 32-bit ARM on a processor without a
+// floating-point unit) is skipped, and so reported; a mode it accepts but
+// whose arithmetic does not follow it (software floating point) is swept
+// and so reported, since it proves no more there than rounding to nearest.
 
 #include <bit>
 #include <cfenv>
@@ -26,6 +30,37 @@ struct tally {
     batch_buffer<> batch;
 };
 
+struct mode {
+    int value;
+    const char* name;
+};
+
+// The modes <cfenv> defines here: only FE_TONEAREST is required.
+constexpr mode modes[] = {
+    {FE_TONEAREST, "to nearest"},
+#ifdef FE_UPWARD
+    {FE_UPWARD, "upward"},
+#endif
+#ifdef FE_DOWNWARD
+    {FE_DOWNWARD, "downward"},
+#endif
+#ifdef FE_TOWARDZERO
+    {FE_TOWARDZERO, "toward zero"},
+#endif
+};
+
+// follows tells whether binary64 addition, as the platform carries it out,
+// rounds in the mode in force: 1 + 2^-60 and 1 - 2^-60 are inexact, and each
+// directed mode moves one of them off 1. volatile keeps the compiler from
+// folding the sums in the default mode.
+bool follows(int value) {
+    volatile double one = 1.0, tiny = 0x1p-60;
+    double up = one + tiny, down = one - tiny;
+    bool moved_up = up > 1.0, moved_down = down < 1.0;
+    bool nearest = value == FE_TONEAREST;
+    return (nearest && !moved_up && !moved_down) || (!nearest && (moved_up || moved_down));
+}
+
 void note(tally& t, std::uint32_t in) {
     if (t.differ++ == 0 || in < t.first)
         t.first = in;
@@ -34,13 +69,14 @@ void note(tally& t, std::uint32_t in) {
 } // namespace
 
 int main() {
-    struct mode {
-        int value;
-        const char* name;
-    };
     bool all_equal = true;
-    for (mode m : {mode{FE_TONEAREST, "to nearest"}, mode{FE_UPWARD, "upward"},
-                   mode{FE_DOWNWARD, "downward"}, mode{FE_TOWARDZERO, "toward zero"}}) {
+    for (mode m : modes) {
+        if (std::fesetround(m.value) != 0) {
+            std::printf("%s: skipped, the platform refuses the mode\n", m.name);
+            continue;
+        }
+        bool followed = follows(m.value);
+        std::fesetround(FE_TONEAREST);
         tally total = sweep_bits<tally>(
             [m](tally& t, std::uint32_t in) {
                 // The rounding mode belongs to each thread: set it in each
@@ -71,6 +107,9 @@ int main() {
                     static_cast<unsigned long long>(total.differ));
         if (total.differ != 0)
             std::printf(", the lowest 0x%08x", total.first);
+        if (!followed)
+            std::printf(" (the arithmetic here does not follow the mode: it proves no more "
+                        "than to nearest)");
         std::printf("\n");
         all_equal = all_equal && total.differ == 0;
     }

@@ -6,6 +6,12 @@
 # emulator), which finds the target's dynamic loader and libraries under -L.
 # 32-bit x86 needs no emulator: its programs are linked statically and run
 # on an x86-64 host as they are.
+#
+# Two triples are built only, their programs not run: sh4-linux-gnu (Debian
+# 12's qemu-sh4, 7.2, crashes on every program) and x86_64-linux-gnux32
+# (qemu-x86_64 runs no x32 program, and Debian's kernels leave x32 off).
+# ctest's tests fail there at once, with cmake -E false as their emulator,
+# rather than run a program of another ABI on the host.
 if(NOT CTOF_TRIPLE)
   set(CTOF_TRIPLE "$ENV{CTOF_TRIPLE}")
 endif()
@@ -18,16 +24,27 @@ set(CTOF_TRIPLE "${CTOF_TRIPLE}" CACHE STRING "Target triple of the cross build"
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CTOF_TRIPLE)
 
 string(REGEX REPLACE "-.*" "" arch "${CTOF_TRIPLE}")
-# qemu names some processors otherwise than the triple does.
+# qemu names some processors otherwise than the triple does (mips64el,
+# mipsel, hppa, m68k, sparc64, alpha, s390x, riscv64 and aarch64 it names
+# alike).
 set(qemu_arch ${arch})
+set(qemu_cpu "")
+set(build_only OFF)
 if(arch MATCHES "^i.86$")
   set(qemu_arch "")
 elseif(arch STREQUAL "powerpc64")
   set(qemu_arch ppc64)
 elseif(arch STREQUAL "powerpc64le")
   set(qemu_arch ppc64le)
+elseif(CTOF_TRIPLE STREQUAL "arm-linux-gnueabi")
+  # armel: ARMv5TE with no floating-point unit, Debian's baseline there; an
+  # XScale. qemu's default processor would take ARMv7 and VFP code too.
+  set(qemu_arch arm)
+  set(qemu_cpu pxa270)
 elseif(arch MATCHES "^arm")
   set(qemu_arch arm)
+elseif(CTOF_TRIPLE STREQUAL "x86_64-linux-gnux32" OR arch STREQUAL "sh4")
+  set(build_only ON)
 endif()
 
 set(CMAKE_SYSTEM_NAME Linux)
@@ -42,9 +59,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-if(qemu_arch)
+if(build_only)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E false)
+elseif(qemu_arch)
   find_program(qemu NAMES qemu-${qemu_arch} qemu-${qemu_arch}-static REQUIRED)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${CTOF_TRIPLE})
+  if(qemu_cpu)
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${qemu_cpu})
+  endif()
 else()
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 endif()

@@ -36,8 +36,8 @@ namespace ctof {
 // every platform, a signalling NaN where NaNs are encoded the other way, as
 // on MIPS and hppa), subnormal inputs follow the same rule (they give 32),
 // and a sum beyond the single-precision range gives the signed infinity. Pure: keeps
-// no state, does not allocate, does not throw; a loop of calls can be
-// vectorised.
+// no state, does not allocate, does not throw. It takes one branch that
+// everyday values predict; a loop of calls is faster as one batch call.
 //
 // detail::exact carries out the steps in integers; it runs in a constant
 // expression, and wherever binary64 arithmetic is not evaluated as written.
@@ -46,7 +46,7 @@ namespace ctof {
 // compare them, and the x87 unit, on all 2^32 inputs.
 constexpr float to_fahrenheit(float ctemp) noexcept {
     if (!std::is_constant_evaluated() && detail::binary64_usable)
-        return std::bit_cast<float>(detail::binary64(ctemp));
+        return detail::binary64(ctemp);
     return std::bit_cast<float>(detail::exact(std::bit_cast<std::uint32_t>(ctemp)));
 }
 

@@ -11,19 +11,17 @@
 namespace ctof::detail {
 
 // below returns all ones if x < y, else zero, for x and y below 2^31: the
-// sign of x - y, spread. The addend's choices, and all of the lanes', are
-// masks built with it: no branch, so that GCC and Clang vectorise a loop of
-// conversions. They give an arithmetic shift for it, on a float's bits
-// (std::uint32_t) as on lanes of them.
+// sign of x - y, spread. The lanes' choices are masks built with it, so that
+// they take no branch; GCC and Clang give an arithmetic shift for it, on a
+// float's bits (std::uint32_t) as on lanes of them.
 template <class U>
 constexpr U below(U x, U y) noexcept {
     U d = x - y;
     return U{} - (d >> 31);
 }
 
-// likely(b) is b, with the hint that it is true: GCC and Clang then lay a
-// scalar choice out as a branch that everyday values predict, while a loop
-// that they vectorise turns it into a select.
+// likely(b) is b, with the hint that it is true: GCC and Clang then lay the
+// scalar call out with everyday values on the straight path.
 constexpr bool likely(bool b) noexcept {
 #ifdef __GNUC__
     return __builtin_expect(b, 1) != 0;
@@ -32,7 +30,7 @@ constexpr bool likely(bool b) noexcept {
 #endif
 }
 
-// binary64 returns the float bits of the rule for any input c, found with
+// binary64 returns the float of the rule for any input c, found with
 // binary64 arithmetic and integer operations on its bits; the batch call's
 // lanes (lanes.hpp) take the same operations on several inputs at once.
 //
@@ -146,20 +144,27 @@ constexpr U apart(U u, U mag, U f) noexcept {
     return (nan & (u | float_quiet_bit)) | (~nan & ((f & float_sign_bit) | float_inf_bits));
 }
 
-constexpr std::uint32_t binary64(float c) noexcept {
+// settle returns q rounded to 24 bits by round_bits, as the float it is (its
+// conversion is exact in every mode).
+constexpr float settle(double q) noexcept {
+    auto b = round_bits(std::bit_cast<std::uint64_t>(q));
+    return static_cast<float>(std::bit_cast<double>(b));
+}
+
+constexpr float binary64(float c) noexcept {
     auto u = std::bit_cast<std::uint32_t>(c);
     std::uint32_t mag = u & ~float_sign_bit;
     auto x = static_cast<double>(c);
+    // Everyday values, |c| <= 160 * 2^40, take the addend 160 and have a
+    // finite result: one branch that they predict, and no mask to wait for.
+    // Loops of conversions take the batch call, whose lanes use masks.
+    if (likely(mag <= bits_160_2_40))
+        return settle((x * 9.0 + 160.0) * 0.2);
     auto a = static_cast<double>(std::bit_cast<float>(addend_bits(mag)));
-    double q = (x * 9.0 + a) * 0.2;
-    auto b = round_bits(std::bit_cast<std::uint64_t>(q));
-    auto f = std::bit_cast<std::uint32_t>(static_cast<float>(std::bit_cast<double>(b)));
-    // A branch, not masks, so that a finite result waits for no mask. apart
-    // takes f, so that f is found before the choice for every input and the
-    // choice is integer arithmetic, which a vectorised loop carries out for
-    // all (the compilers take binary64's operations for ones that may trap,
-    // and would not move them into a select).
-    return likely(mag < first_overflow) ? f : apart(u, mag, f);
+    float f = settle((x * 9.0 + a) * 0.2);
+    if (mag < first_overflow)
+        return f;
+    return std::bit_cast<float>(apart(u, mag, std::bit_cast<std::uint32_t>(f)));
 }
 
 // The path needs binary64 arithmetic, evaluated as written: each operation
