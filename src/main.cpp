@@ -82,10 +82,11 @@ bool reject(const reading& r, std::string_view why) {
 // A failed read or write ends the program: nothing after it could be trusted
 // to reach its reader. A read or write cut short by an interrupt (err is
 // EINTR, or 0 where the output kept no failure) is no failure: the interrupt
-// ends the program. A failure that comes with an interrupt is told before
+// ends the program; nor is a reader gone away after it (EPIPE), as in the
+// writing out. Any other failure that comes with an interrupt is told before
 // the interrupt ends it.
 int fail(std::string_view what, int err) {
-    if (io_interrupted() && (err == 0 || err == EINTR))
+    if (io_interrupted() && (err == 0 || err == EINTR || err == EPIPE))
         end_by_interrupt();
     char line[1 + failure_max];
     char* p = line;

@@ -89,12 +89,18 @@ void make_non_blocking(int fd) noexcept {
 // write is about to begin (caught was looked at just before) to a reader
 // that takes nothing, it would wait for ever: the descriptor is made
 // non-blocking, so that the write returns at once and the loop sees the
-// interrupt. A second interrupt ends the program at once.
+// interrupt. From then on a reader that goes away ends the writing out, not
+// the program: SIGPIPE is ignored, which also drops one already pending (a
+// write that met the closed pipe just as the interrupt came), and the
+// interrupt's action ends it. A second interrupt ends the program at once.
 void on_interrupt(int sig) {
     if (caught != 0 || in_read != 0)
         end_by(sig);
     int err = errno;
     caught = sig;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     if (writing >= 0)
         make_non_blocking(writing);
     errno = err;
@@ -240,12 +246,6 @@ bool io_interrupted() noexcept {
 
 void io_end_by_interrupt(write_out_fn write_out, void* context) noexcept {
     ending = true;
-    // A reader that has gone away ends the writing out, not the program:
-    // its SIGPIPE waits, blocked, and the interrupt's action ends it.
-    sigset_t pipe{};
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe, nullptr);
     watch.progress_ms = now_ms();
     write_out(context, piece_max);
     end_by(caught);

@@ -361,7 +361,6 @@ class InheritedSetUp(unittest.TestCase):
                 self.assertEqual((ended(self, p, 10), got, p.stderr.read()), (status, out, b""))
                 p.stderr.close()
 
-
     def test_a_blocked_alarm_stays_blocked_while_ctof_waits(self):
         # The alarm comes, blocked, while ctof waits on a non-blocking pipe
         # drained slowly: it stays blocked, as ctof found it, and ctof ends
