@@ -40,6 +40,21 @@ def unread(fd):
     return count[0]
 
 
+def took_the_interrupt(test, p):
+    """Waits until ctof, having taken its interrupt, ignores SIGPIPE (the
+    SigIgn mask of /proc/PID/status), which it does from then on."""
+    bit = 1 << (signal.SIGPIPE - 1)
+    deadline = time.monotonic() + 10
+    while True:
+        with open(f"/proc/{p.pid}/status") as status:
+            ignored = next(int(line.split()[1], 16) for line in status
+                           if line.startswith("SigIgn:"))
+        if ignored & bit:
+            return
+        test.assertLess(time.monotonic(), deadline, "ctof did not take the interrupt")
+        time.sleep(0.01)
+
+
 def check_prefix(test, out, answer=SLOW_TEXT, whole_text=True):
     """Checks, block by block, that the file out holds a prefix of the
     output for a run of one number whose answer (a prompt and its result) is
@@ -231,7 +246,10 @@ class Interrupt(unittest.TestCase):
             with self.subTest(blocking=blocking):
                 p, pipe = self.fill_the_pipe(blocking)
                 p.send_signal(signal.SIGHUP)
-                time.sleep(0.1)
+                # Closed only once ctof has taken the interrupt: a blocked
+                # write that meets the closed pipe first raises SIGPIPE, which
+                # Linux delivers before a signal sent to the whole process.
+                took_the_interrupt(self, p)
                 pipe.close()
                 status = p.wait(timeout=30)
                 err = p.stderr.read()
