@@ -359,13 +359,15 @@ class InheritedSetUp(unittest.TestCase):
     def test_an_inherited_alarm(self):
         # As any filter: the alarm at its default action ends ctof, and an
         # ignored one changes nothing (the number sent after it is answered).
+        # Under an emulator on a loaded machine the alarm may come before the
+        # first prompt is written: either output is whole.
         cases = [
-            (set_up(alarm_soon), -signal.SIGALRM, text(PROMPT)),
-            (set_up(ignore_alarm, alarm_soon), 0, dialogue(b"98.599998")),
-            (set_up(ignore_alarm, block_alarm, alarm_soon), 0, dialogue(b"98.599998")),
+            (set_up(alarm_soon), -signal.SIGALRM, (b"", text(PROMPT))),
+            (set_up(ignore_alarm, alarm_soon), 0, (dialogue(b"98.599998"),)),
+            (set_up(ignore_alarm, block_alarm, alarm_soon), 0, (dialogue(b"98.599998"),)),
         ]
-        for preexec, status, out in cases:
-            with self.subTest(status=status, out=out):
+        for preexec, status, outs in cases:
+            with self.subTest(status=status, out=outs[-1]):
                 p = subprocess.Popen(command(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, preexec_fn=preexec)
                 time.sleep(0.6)
@@ -376,7 +378,8 @@ class InheritedSetUp(unittest.TestCase):
                     pass
                 got = p.stdout.read()
                 p.stdout.close()
-                self.assertEqual((ended(self, p, 10), got, p.stderr.read()), (status, out, b""))
+                self.assertEqual((ended(self, p, 10), p.stderr.read()), (status, b""))
+                self.assertIn(got, outs)
                 p.stderr.close()
 
     def test_a_blocked_alarm_stays_blocked_while_ctof_waits(self):
