@@ -17,7 +17,7 @@
 // --toggle-collect='ctof::format_fixed6*' and one set's filter, and divide by
 // the calls that callgrind counts.
 
-#include "text/format_fixed6.hpp"
+#include "answers/format_fixed6.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "answers.hpp"
+#include "answers/answers.hpp"
 #include "io/input.hpp"
 #include "io/output.hpp"
 #include "io/platform.hpp"

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "answers.hpp"
-#include "text/format_fixed6.hpp"
+#include "answers/answers.hpp"
+#include "answers/format_fixed6.hpp"
 #include "text/reader.hpp"
 
 using namespace ctof;

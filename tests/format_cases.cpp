@@ -4,7 +4,7 @@
 // decimals, halfway cases to even. The exhaustive comparison with
 // std::to_chars is format_sweep.
 
-#include "text/format_fixed6.hpp"
+#include "answers/format_fixed6.hpp"
 
 #include <bit>
 #include <cstddef>

@@ -9,7 +9,7 @@
 // every online CPU, not the affinity mask, so under taskset it starts more
 // threads than cores.)
 
-#include "text/format_fixed6.hpp"
+#include "answers/format_fixed6.hpp"
 
 #include <bit>
 #include <charconv>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "answers.hpp"
+#include "answers/answers.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
-#include "text/format_fixed6.hpp"
+#include "answers/format_fixed6.hpp"
 #include "text/reader.hpp"
 
 namespace ctof {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The rarer roads of format_fixed6, out of line.
-#include "text/format_fixed6.hpp"
+#include "answers/format_fixed6.hpp"
 
 namespace ctof {
 namespace fixed6 {
