@@ -3,6 +3,8 @@
 // bytes as std::to_chars(double(value), std::chars_format::fixed, 6), and
 // format_common, the inline writer of the common results, must take exactly
 // the values from 1/2 to below 1000, either sign, and write those bytes too.
+// Then every one of those common values, 64 patterns at a time, through each
+// way of the answer lanes: the same answers as format_common's.
 //
 // The patterns are shared out among the threads by sweep_bits (sweep.hpp);
 // almost all the time goes to std::to_chars. (hardware_concurrency counts
@@ -10,6 +12,8 @@
 // threads than cores.)
 
 #include "answers/format_fixed6.hpp"
+
+#include <cstring>
 
 #include <bit>
 #include <charconv>
@@ -22,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include "answers/answer_lanes.hpp"
+#include "answers/answers.hpp"
+#include "lanes/plain_lanes.hpp"
 #include "sweep.hpp"
 
 using namespace ctof;
@@ -86,6 +93,71 @@ TEST(format_fixed6, matches_to_chars_for_every_float) {
     for (const mismatch& m : t.first)
         std::printf("  bits 0x%08x got \"%s\" want \"%s\"\n", m.bits, m.got.c_str(),
                     m.want.c_str());
+    EXPECT_EQ(t.count, 0u);
+}
+
+// The common values' patterns run from 1/2's to 1000's, each a multiple of
+// 64: a run of 64 patterns is common whole or not at all.
+static_assert(std::bit_cast<std::uint32_t>(0.5f) % 64 == 0);
+static_assert(std::bit_cast<std::uint32_t>(1000.0f) % 64 == 0);
+
+using way = const float* (*)(char*&, const float*, const float*) noexcept;
+
+struct lanes_tally {
+    std::uint64_t count = 0;
+    std::vector<std::uint32_t> first; // the lowest runs' first patterns
+    std::vector<way> ways;
+    std::vector<char> want;
+    std::vector<char> got;
+};
+
+// write_run writes the answers to the 64 values by w after the result text
+// into buf, and returns their end, or nullptr if w stopped short.
+char* write_run(way w, const float* values, std::vector<char>& buf) {
+    buf.resize(result.size() + 64 * answer_max);
+    std::memcpy(buf.data(), result.data(), result.size());
+    char* p = buf.data() + result.size();
+    return w(p, values, values + 64) == values + 64 ? p : nullptr;
+}
+
+void check_run(lanes_tally& t, std::uint32_t bits) {
+    if (bits % 64 != 0 || !fixed6::common(bits))
+        return;
+    if (t.ways.empty()) {
+        t.ways = {put_common_narrow};
+        if (wide_lanes_at_hand())
+            t.ways.push_back(put_common_wide);
+    }
+    float values[64];
+    for (std::uint32_t k = 0; k < 64; ++k)
+        values[k] = std::bit_cast<float>(bits + k);
+    char* want_end = write_run(put_common_one, values, t.want);
+    for (way w : t.ways) {
+        char* end = write_run(w, values, t.got);
+        bool same = want_end != nullptr && end != nullptr &&
+                    end - t.got.data() == want_end - t.want.data() &&
+                    std::memcmp(t.got.data(), t.want.data(),
+                                static_cast<std::size_t>(end - t.got.data())) == 0;
+        if (!same) {
+            ++t.count;
+            keep_lowest(t.first, bits, kept,
+                        [](std::uint32_t x, std::uint32_t y) { return x < y; });
+        }
+    }
+}
+
+void merge_runs(lanes_tally& total, const lanes_tally& part) {
+    total.count += part.count;
+    for (std::uint32_t b : part.first)
+        keep_lowest(total.first, b, kept, [](std::uint32_t x, std::uint32_t y) { return x < y; });
+}
+
+TEST(answer_lanes, write_every_common_value_as_format_common) {
+    lanes_tally t = sweep_bits<lanes_tally>(check_run, merge_runs);
+    std::printf("%llu runs of 64 common values written otherwise\n",
+                static_cast<unsigned long long>(t.count));
+    for (std::uint32_t b : t.first)
+        std::printf("  the run from bits 0x%08x\n", b);
     EXPECT_EQ(t.count, 0u);
 }
 
