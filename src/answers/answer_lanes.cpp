@@ -22,6 +22,7 @@ struct narrow {
     using u16 = std::uint16_t __attribute__((vector_size(16)));
     using i32 = std::int32_t __attribute__((vector_size(16)));
     using f32 = float __attribute__((vector_size(16)));
+    using f64 = double __attribute__((vector_size(32)));
     using chunk = char __attribute__((vector_size(16)));
 };
 struct wide {
@@ -30,6 +31,7 @@ struct wide {
     using u16 = std::uint16_t __attribute__((vector_size(32)));
     using i32 = std::int32_t __attribute__((vector_size(32)));
     using f32 = float __attribute__((vector_size(32)));
+    using f64 = double __attribute__((vector_size(64)));
     using chunk = char __attribute__((vector_size(32)));
 };
 constexpr int lanes_max = wide::lanes;
@@ -142,6 +144,7 @@ template <class v>
     using u16 = typename v::u16;
     using i32 = typename v::i32;
     using f32 = typename v::f32;
+    using f64 = typename v::f64;
     u32 bits;
     std::memcpy(&bits, f, sizeof bits);
     // fixed6::common, lane by lane, on the magnitude: a NaN compares false,
@@ -149,21 +152,21 @@ template <class v>
     auto magnitude = (f32)(bits & 0x7fffffff);
     if (any_lane((u32)((magnitude < 0.5f) | !(magnitude < 1000.0f))))
         return false;
-    // fixed6::scaled_parts, lane by lane: the integer part i, and the
-    // fraction as an integer F < 2^24 (both exact, as there); then the
-    // decimals, F * 10^6 / 2^24 = F * 15625 / 2^18 rounded to nearest, ties
-    // to even, in 32 bits: with F = h 2^12 + l, h and l < 2^12, that is
-    // ((a >> 6) 2^18 + (a & 63) 2^12 + b) / 2^18 for a = 15625 h and
-    // b = 15625 l, each below 2^26, and the last two terms sum below 2^27.
+    // fixed6::scaled_parts, lane by lane: the integer part i and the
+    // fraction, both exact (as there); then the decimals, the fraction times
+    // 10^6 rounded to nearest, ties to even. In double, fraction * 10^6 +
+    // 1/2 is exact, in any rounding mode: the fraction is a multiple of
+    // 2^-24 below 1, 10^6 = 2^6 15625, and the sum below 2^20 has at most
+    // 44 bits after its first. Its integer part rounds halves up; a half,
+    // where the sum is an integer, is F = fraction 2^24 with the low 18 bits
+    // 2^17 (as 15625 is odd), and an odd result then goes down by one.
     auto i = (u32) __builtin_convertvector(magnitude, i32);
     auto fraction = magnitude - __builtin_convertvector((i32)i, f32);
+    auto up = __builtin_convertvector(fraction, f64) * 1e6 + 0.5;
+    auto d = (u32) __builtin_convertvector(up, i32);
     auto F = (u32) __builtin_convertvector(fraction * 0x1p24f, i32);
-    u32 a = (F >> 12) * 15625;
-    u32 b = (F & 0xfff) * 15625;
-    u32 rest = (a << 26 >> 14) + b; // (a & 63) 2^12
-    u32 q = (a >> 6) + (rest >> 18);
-    u32 r = rest & 0x3ffff;
-    u32 d = q + ((r + 0x1ffff + (q & 1)) >> 18);
+    auto half = (u32)(F << 14 == 0x80000000u);
+    d -= d & half & 1;
     // The rounded decimals may be 10^6, which carries into i: rarely, and
     // then format_common writes the vector's answers.
     if (any_lane((u32)(d == 1000000)))
