@@ -18,22 +18,22 @@ namespace {
 // lane's result is the same.
 struct narrow {
     static constexpr int lanes = 2; // of 64 bits
-    using u8 = std::uint8_t __attribute__((vector_size(16)));
-    using u16 = std::uint16_t __attribute__((vector_size(16)));
-    using u32 = std::uint32_t __attribute__((vector_size(16)));
-    using u64 = std::uint64_t __attribute__((vector_size(16)));
-    using i32 = std::int32_t __attribute__((vector_size(16)));
-    using f32 = float __attribute__((vector_size(16)));
+    using u8 = std::uint8_t __attribute__((vector_size(narrow_vector_bytes)));
+    using u16 = std::uint16_t __attribute__((vector_size(narrow_vector_bytes)));
+    using u32 = std::uint32_t __attribute__((vector_size(narrow_vector_bytes)));
+    using u64 = std::uint64_t __attribute__((vector_size(narrow_vector_bytes)));
+    using i32 = std::int32_t __attribute__((vector_size(narrow_vector_bytes)));
+    using f32 = float __attribute__((vector_size(narrow_vector_bytes)));
 };
 #if CTOF_WIDE_WAY
 struct wide {
     static constexpr int lanes = 4;
-    using u8 = std::uint8_t __attribute__((vector_size(32)));
-    using u16 = std::uint16_t __attribute__((vector_size(32)));
-    using u32 = std::uint32_t __attribute__((vector_size(32)));
-    using u64 = std::uint64_t __attribute__((vector_size(32)));
-    using i32 = std::int32_t __attribute__((vector_size(32)));
-    using f32 = float __attribute__((vector_size(32)));
+    using u8 = std::uint8_t __attribute__((vector_size(wide_vector_bytes)));
+    using u16 = std::uint16_t __attribute__((vector_size(wide_vector_bytes)));
+    using u32 = std::uint32_t __attribute__((vector_size(wide_vector_bytes)));
+    using u64 = std::uint64_t __attribute__((vector_size(wide_vector_bytes)));
+    using i32 = std::int32_t __attribute__((vector_size(wide_vector_bytes)));
+    using f32 = float __attribute__((vector_size(wide_vector_bytes)));
 };
 #endif
 
