@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Fails when ctof's instructions a number, built by GCC or by Clang, on the
-# script's input or on typed temperatures, rise more than 3% above the
-# figure that the ledger records for it, in its fenced block "counts":
+# Fails when ctof's instructions a number, built by GCC or by Clang, with
+# the lanes' wide way compiled in or out (the builds gcc, clang, gcc-narrow
+# and clang-narrow of bench/common.sh's bench_tree), on the script's input or
+# on typed temperatures, rise more than 3% above the figure that the ledger
+# records for it, in its fenced block "counts":
 #
 #   count 100000
 #   gcc script 153.3
+#   gcc-narrow script 145.9
 #
 # (count numbers and twice as many, as bench/throughput.sh counts them). The
 # counts are callgrind's, the same for a given binary and input in every
@@ -16,7 +19,7 @@
 #   bench/check_counts.sh [ledger]
 #
 # ledger defaults to bench/ledger.md. Needs cmake, ninja, clang++ and
-# valgrind; builds the bench trees of both compilers.
+# valgrind; builds the four bench trees.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 ledger=$(realpath "${1:-$top/bench/ledger.md}")
@@ -35,10 +38,11 @@ case $count in '' | *[!0-9]* | 0)
   ;;
 esac
 figure() { awk -v c="$1" -v k="$2" '$1 == c && $2 == k { print $3 }' <<<"$block"; }
-for compiler in gcc clang; do
+builds=(gcc clang gcc-narrow clang-narrow)
+for build in "${builds[@]}"; do
   for kind in script typed; do
-    [ -n "$(figure $compiler $kind)" ] || {
-      echo "check_counts.sh: $ledger records no figure for $compiler $kind" >&2
+    [ -n "$(figure "$build" $kind)" ] || {
+      echo "check_counts.sh: $ledger records no figure for $build $kind" >&2
       exit 2
     }
   done
@@ -69,20 +73,20 @@ once() {
 }
 
 failed=0
-printf '%-8s %-7s %9s %9s %8s\n' compiler input measured ledger change
-for compiler in gcc clang; do
-  ctof=$(bench_tree "$compiler")/ctof
+printf '%-12s %-7s %9s %9s %8s\n' build input measured ledger change
+for build in "${builds[@]}"; do
+  ctof=$(bench_tree "$build")/ctof
   for kind in script typed; do
     one=$(once "$ctof" "$work/$kind") || { failed=1; continue; }
     two=$(once "$ctof" "$work/$kind-2") || { failed=1; continue; }
     now=$(per_number "$one" "$two" "$count")
-    was=$(figure $compiler $kind)
+    was=$(figure "$build" $kind)
     read -r change verdict < <(awk -v now="$now" -v was="$was" -v m="$margin" 'BEGIN {
       c = 100 * (now - was) / was
       rose = now > was * (1 + m / 100)
       printf "%+.2f%% %s\n", c, rose ? "ROSE" : "ok"
     }')
-    printf '%-8s %-7s %9.2f %9s %8s %s\n' "$compiler" "$kind" "$now" "$was" "$change" "$verdict"
+    printf '%-12s %-7s %9.2f %9s %8s %s\n' "$build" "$kind" "$now" "$was" "$change" "$verdict"
     [ "$verdict" = ok ] || failed=1
   done
 done

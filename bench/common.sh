@@ -7,27 +7,38 @@
 # The source tree, whose presets the trees are built with.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# bench_tree COMPILER configures and builds ctof and the stdio build with
-# COMPILER (gcc or clang) and prints the tree: the bench preset's build/bench
-# for GCC, the same preset with clang++ in build/bench-clang.
+# bench_tree BUILD configures and builds ctof and the stdio build and prints
+# the tree. BUILD is a compiler, gcc or clang: the bench preset's build/bench
+# for GCC, the same preset with clang++ in build/bench-clang; or a compiler
+# and -narrow, the same with the lanes' wide way compiled out
+# (CTOF_WIDE_LANES off, the narrow way alone, as on a processor without the
+# wide unit), in build/bench-narrow and build/bench-narrow-clang.
 bench_tree() {
+  local tree=$top/build/bench way=ON
+  local flags=()
   cd "$top" || return 1
   case $1 in
-    gcc)
-      cmake --preset bench >/dev/null
-      cmake --build --preset bench --target ctof stdio_dialogue >/dev/null
-      echo "$top/build/bench"
+    *-narrow)
+      tree=$tree-narrow
+      way=OFF
       ;;
+  esac
+  case ${1%-narrow} in
+    gcc) ;;
     clang)
-      cmake --preset bench -B "$top/build/bench-clang" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-      cmake --build "$top/build/bench-clang" --target ctof stdio_dialogue >/dev/null
-      echo "$top/build/bench-clang"
+      tree=$tree-clang
+      flags=(-DCMAKE_CXX_COMPILER=clang++)
       ;;
     *)
-      echo "no compiler $1: gcc or clang" >&2
+      echo "no build $1: gcc, clang, gcc-narrow or clang-narrow" >&2
       return 1
       ;;
   esac
+  # The way given each time, so that a tree configured otherwise by hand is
+  # set back.
+  cmake --preset bench -B "$tree" "${flags[@]}" -DCTOF_WIDE_LANES=$way >/dev/null
+  cmake --build "$tree" --target ctof stdio_dialogue >/dev/null
+  echo "$tree"
 }
 
 # make_input KIND N FILE writes N temperatures of KIND, one a line: "script",

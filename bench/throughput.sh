@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Measures ctof built by GCC and by Clang side by side, on redirected files of
+# Measures ctof built by GCC and by Clang, each with the lanes' wide way and
+# with the narrow way alone, side by side, on redirected files of
 # temperatures, one a line, of two kinds: "script", spread uniformly over
 # -100 to 100 with two decimals, and "typed", as people type them (a third
 # integers, a third one decimal, a third two). For each kind and each build it
@@ -19,11 +20,16 @@
 # after checking that every build writes the stdio build's bytes on both
 # kinds. The figures are kept in bench/ledger.md.
 #
-#   bench/throughput.sh [--compiler gcc|clang|both] [--cpu LIST] [count [program...]]
+#   bench/throughput.sh [--compiler gcc|clang|both] [--way wide|narrow|both] [--cpu LIST] [count [program...]]
 #
 # count defaults to 1000000 numbers. The builds measured are the bench trees
 # of the compilers named (both unless told): build/bench (GCC) and
-# build/bench-clang. Programs named instead are measured in their place (an
+# build/bench-clang, labelled gcc and clang, with the wide way compiled in
+# (chosen at start-up, as the machine takes it); and build/bench-narrow and
+# build/bench-narrow-clang, labelled gcc-narrow and clang-narrow, with it
+# compiled out (CTOF_WIDE_LANES off), as a processor without the wide unit
+# runs ctof; --way measures one of the two alone (both unless told).
+# Programs named instead are measured in their place (an
 # older build, say), each as label=path or as a path, labelled by its folder's
 # name; the stdio build is the first compiler's. --cpu LIST pins the timed
 # runs, hyperfine and all it starts, to those processors (taskset -c LIST),
@@ -37,6 +43,7 @@ usage() {
   exit 2
 }
 compilers=(gcc clang)
+ways=(wide narrow)
 cpu=
 while [ $# -gt 0 ]; do
   case $1 in
@@ -45,6 +52,15 @@ while [ $# -gt 0 ]; do
       case $2 in
         both) compilers=(gcc clang) ;;
         gcc | clang) compilers=("$2") ;;
+        *) usage ;;
+      esac
+      shift 2
+      ;;
+    --way)
+      [ $# -ge 2 ] || usage
+      case $2 in
+        both) ways=(wide narrow) ;;
+        wide | narrow) ways=("$2") ;;
         *) usage ;;
       esac
       shift 2
@@ -70,14 +86,20 @@ cd "$top"
 labels=()
 programs=()
 stdio=
-for compiler in "${compilers[@]}"; do
-  tree=$(bench_tree "$compiler")
-  [ -n "$stdio" ] || stdio=$tree/bench/stdio_dialogue
-  if [ $# -eq 0 ]; then
-    labels+=("$compiler")
-    programs+=("$tree/ctof")
-  fi
-done
+if [ $# -gt 0 ]; then
+  stdio=$(bench_tree "${compilers[0]}")/bench/stdio_dialogue
+else
+  for way in "${ways[@]}"; do
+    for compiler in "${compilers[@]}"; do
+      label=$compiler
+      [ "$way" = wide ] || label=$compiler-$way
+      tree=$(bench_tree "$label")
+      [ -n "$stdio" ] || stdio=$tree/bench/stdio_dialogue
+      labels+=("$label")
+      programs+=("$tree/ctof")
+    done
+  done
+fi
 for arg in "$@"; do
   if [[ $arg == *=* ]]; then
     labels+=("${arg%%=*}")

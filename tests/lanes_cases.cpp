@@ -158,6 +158,18 @@ TEST(lanes_cases, the_first_line_near_the_buffer_start) {
     }
 }
 
+// The wide way is at hand where it is compiled in and the processor has its
+// unit; compiled out (CTOF_WIDE_LANES off, or no wide unit on the target),
+// never, whatever the processor has.
+TEST(lanes_cases, the_wide_way_where_compiled_in_and_the_processor_has_it) {
+#if CTOF_WIDE_WAY
+    __builtin_cpu_init();
+    EXPECT_EQ(wide_lanes_at_hand(), __builtin_cpu_supports("avx2") != 0);
+#else
+    EXPECT_FALSE(wide_lanes_at_hand());
+#endif
+}
+
 // Random short lines of the bytes that matter: each way agrees with the
 // reference line by line, and every plain line is read as strtof reads it.
 TEST(lanes_cases, random_lines_by_every_way) {

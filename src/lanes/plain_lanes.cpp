@@ -18,22 +18,24 @@ namespace {
 // lane's result is the same.
 struct narrow {
     static constexpr int lanes = 2; // of 64 bits
-    using u8 = std::uint8_t __attribute__((vector_size(16)));
-    using u16 = std::uint16_t __attribute__((vector_size(16)));
-    using u32 = std::uint32_t __attribute__((vector_size(16)));
-    using u64 = std::uint64_t __attribute__((vector_size(16)));
-    using i32 = std::int32_t __attribute__((vector_size(16)));
-    using f32 = float __attribute__((vector_size(16)));
+    using u8 = std::uint8_t __attribute__((vector_size(narrow_vector_bytes)));
+    using u16 = std::uint16_t __attribute__((vector_size(narrow_vector_bytes)));
+    using u32 = std::uint32_t __attribute__((vector_size(narrow_vector_bytes)));
+    using u64 = std::uint64_t __attribute__((vector_size(narrow_vector_bytes)));
+    using i32 = std::int32_t __attribute__((vector_size(narrow_vector_bytes)));
+    using f32 = float __attribute__((vector_size(narrow_vector_bytes)));
 };
+#if CTOF_WIDE_WAY
 struct wide {
     static constexpr int lanes = 4;
-    using u8 = std::uint8_t __attribute__((vector_size(32)));
-    using u16 = std::uint16_t __attribute__((vector_size(32)));
-    using u32 = std::uint32_t __attribute__((vector_size(32)));
-    using u64 = std::uint64_t __attribute__((vector_size(32)));
-    using i32 = std::int32_t __attribute__((vector_size(32)));
-    using f32 = float __attribute__((vector_size(32)));
+    using u8 = std::uint8_t __attribute__((vector_size(wide_vector_bytes)));
+    using u16 = std::uint16_t __attribute__((vector_size(wide_vector_bytes)));
+    using u32 = std::uint32_t __attribute__((vector_size(wide_vector_bytes)));
+    using u64 = std::uint64_t __attribute__((vector_size(wide_vector_bytes)));
+    using i32 = std::int32_t __attribute__((vector_size(wide_vector_bytes)));
+    using f32 = float __attribute__((vector_size(wide_vector_bytes)));
 };
+#endif
 
 inline std::uint64_t load8(const unsigned char* p) {
     std::uint64_t v = 0;
@@ -210,31 +212,12 @@ int read_plain_narrow(const unsigned char* p, std::uint32_t first, const std::ui
     return read_plain_with<narrow>(p, first, ends, count, lo, values);
 }
 
-// Not on Windows, where GCC does not align the stack to the 32 bytes that
-// its spills of these vectors assume (GCC bug 54412).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-[[gnu::target("avx2")]] int read_plain_wide(const unsigned char* p, std::uint32_t first,
-                                            const std::uint32_t* ends, int count,
-                                            const unsigned char* lo, float* values) noexcept {
+#if CTOF_WIDE_WAY
+CTOF_WIDE_TARGET int read_plain_wide(const unsigned char* p, std::uint32_t first,
+                                     const std::uint32_t* ends, int count, const unsigned char* lo,
+                                     float* values) noexcept {
     return read_plain_with<wide>(p, first, ends, count, lo, values);
 }
-
-bool wide_lanes_at_hand() noexcept {
-    // Before any other use of the processor's description, which may come
-    // first from a static initialiser, as below.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-#else
-int read_plain_wide(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
-                    int count, const unsigned char* lo, float* values) noexcept {
-    return read_plain_with<narrow>(p, first, ends, count, lo, values);
-}
-
-bool wide_lanes_at_hand() noexcept {
-    return false;
-}
-#endif
 
 namespace {
 
@@ -250,6 +233,18 @@ int read_plain(const unsigned char* p, std::uint32_t first, const std::uint32_t*
                const unsigned char* lo, float* values) noexcept {
     return chosen_way(p, first, ends, count, lo, values);
 }
+#else
+// The narrow way alone: read_plain is it, with no choice to make.
+int read_plain_wide(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
+                    int count, const unsigned char* lo, float* values) noexcept {
+    return read_plain_with<narrow>(p, first, ends, count, lo, values);
+}
+
+int read_plain(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends, int count,
+               const unsigned char* lo, float* values) noexcept {
+    return read_plain_with<narrow>(p, first, ends, count, lo, values);
+}
+#endif
 
 bool read_plain_one(const unsigned char* s, const unsigned char* end, float& value) noexcept {
     const unsigned char* q = s;

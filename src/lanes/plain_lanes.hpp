@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "lanes/vector_unit.hpp"
+
 namespace ctof {
 
 // The lanes read the common line: one plain number and its line feed. A
@@ -33,14 +35,14 @@ int read_plain(const unsigned char* p, std::uint32_t first, const std::uint32_t*
 // The ways that read_plain may take, which the tests call each: narrow, in
 // vectors of 16 bytes, two lines at once, which every processor has or
 // compiles as plain code; wide, in vectors of 32 bytes, four lines at once,
-// where the processor has them (AVX2 on x86-64: wide_lanes_at_hand tells;
-// elsewhere it is the narrow way). read_plain takes the wide way where it
-// is at hand, chosen once at start-up.
+// where it is compiled in and the processor has them (AVX2 on x86-64:
+// wide_lanes_at_hand tells, lanes/vector_unit.hpp; elsewhere it is the
+// narrow way). read_plain takes the wide way where it is at hand, chosen
+// once at start-up.
 int read_plain_narrow(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
                       int count, const unsigned char* lo, float* values) noexcept;
 int read_plain_wide(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
                     int count, const unsigned char* lo, float* values) noexcept;
-bool wide_lanes_at_hand() noexcept;
 
 // read_plain_one is the lanes' way for one line, [s, end), byte by byte: the
 // reference the tests hold read_plain to. It returns false for a line that
