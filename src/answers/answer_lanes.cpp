@@ -8,7 +8,7 @@
 
 #include "answers/answers.hpp"
 #include "answers/format_fixed6.hpp"
-#include "lanes/plain_lanes.hpp"
+#include "lanes/vector_unit.hpp"
 
 namespace ctof {
 
@@ -18,21 +18,21 @@ namespace {
 // their magnitudes in f32.
 struct narrow {
     static constexpr int lanes = 4;
-    using u32 = std::uint32_t __attribute__((vector_size(16)));
-    using u16 = std::uint16_t __attribute__((vector_size(16)));
-    using i32 = std::int32_t __attribute__((vector_size(16)));
-    using f32 = float __attribute__((vector_size(16)));
-    using f64 = double __attribute__((vector_size(32)));
-    using chunk = char __attribute__((vector_size(16)));
+    using u32 = std::uint32_t __attribute__((vector_size(narrow_vector_bytes)));
+    using u16 = std::uint16_t __attribute__((vector_size(narrow_vector_bytes)));
+    using i32 = std::int32_t __attribute__((vector_size(narrow_vector_bytes)));
+    using f32 = float __attribute__((vector_size(narrow_vector_bytes)));
+    using f64 = double __attribute__((vector_size(2 * narrow_vector_bytes)));
+    using chunk = char __attribute__((vector_size(narrow_vector_bytes)));
 };
 struct wide {
     static constexpr int lanes = 8;
-    using u32 = std::uint32_t __attribute__((vector_size(32)));
-    using u16 = std::uint16_t __attribute__((vector_size(32)));
-    using i32 = std::int32_t __attribute__((vector_size(32)));
-    using f32 = float __attribute__((vector_size(32)));
-    using f64 = double __attribute__((vector_size(64)));
-    using chunk = char __attribute__((vector_size(32)));
+    using u32 = std::uint32_t __attribute__((vector_size(wide_vector_bytes)));
+    using u16 = std::uint16_t __attribute__((vector_size(wide_vector_bytes)));
+    using i32 = std::int32_t __attribute__((vector_size(wide_vector_bytes)));
+    using f32 = float __attribute__((vector_size(wide_vector_bytes)));
+    using f64 = double __attribute__((vector_size(2 * wide_vector_bytes)));
+    using chunk = char __attribute__((vector_size(wide_vector_bytes)));
 };
 constexpr int lanes_max = wide::lanes;
 
@@ -270,8 +270,8 @@ const float* put_common_narrow(char*& p, const float* f, const float* last) noex
     return put_common_with<narrow>(p, f, last);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-[[gnu::target("avx2")]] const float* put_common_wide(char*& p, const float* f,
+#if CTOF_WIDE_WAY
+CTOF_WIDE_TARGET const float* put_common_wide(char*& p, const float* f,
                                                      const float* last) noexcept {
     return put_common_with<wide>(p, f, last);
 }
