@@ -87,7 +87,7 @@ constexpr lead_pieces leads = make_leads();
 // as stored.
 struct answer_pieces {
     std::uint32_t lead[lanes_max];
-    std::uint32_t decimals[2 * lanes_max];
+    std::uint32_t decimals[lanes_max][2];
 };
 
 // little_lanes gives each lane's bytes in the order stored, byte 0 the
@@ -98,21 +98,23 @@ template <class u32>
         x = x >> 24 | (x >> 8 & 0xff00) | (x << 8 & 0xff0000) | x << 24;
 }
 
-// interleave stores first[j] and second[j] side by side, for each lane j.
+// interleave stores first[j] and second[j] side by side in out[j], for
+// each lane j.
 template <class v>
-[[gnu::always_inline]] inline void interleave(std::uint32_t* out, typename v::u32& first,
-                                              typename v::u32& second) {
+[[gnu::always_inline]] inline void interleave(std::uint32_t (&out)[lanes_max][2],
+                                              typename v::u32& first, typename v::u32& second) {
+    auto* bytes = reinterpret_cast<char*>(&out);
     if constexpr (v::lanes == 4) {
         auto a = __builtin_shufflevector(first, second, 0, 4, 1, 5);
         auto b = __builtin_shufflevector(first, second, 2, 6, 3, 7);
-        std::memcpy(out, &a, sizeof a);
-        std::memcpy(out + 4, &b, sizeof b);
+        std::memcpy(bytes, &a, sizeof a);
+        std::memcpy(bytes + sizeof a, &b, sizeof b);
     } else {
         static_assert(v::lanes == 8);
         auto a = __builtin_shufflevector(first, second, 0, 8, 1, 9, 2, 10, 3, 11);
         auto b = __builtin_shufflevector(first, second, 4, 12, 5, 13, 6, 14, 7, 15);
-        std::memcpy(out, &a, sizeof a);
-        std::memcpy(out + 8, &b, sizeof b);
+        std::memcpy(bytes, &a, sizeof a);
+        std::memcpy(bytes + sizeof a, &b, sizeof b);
     }
 }
 
@@ -235,7 +237,7 @@ template <class v>
             const std::uint32_t* lead = leads.piece[pieces.lead[j]];
             char* q = out - lead[1];
             std::memcpy(q, lead, 8);
-            std::memcpy(q + 4, pieces.decimals + 2 * j, 8);
+            std::memcpy(q + 4, pieces.decimals[j], 8);
             char* end = q + 11;
             std::memcpy(end + at(0), &t0, size);
             std::memcpy(end + at(1), &t1, size);
@@ -272,7 +274,7 @@ const float* put_common_narrow(char*& p, const float* f, const float* last) noex
 
 #if CTOF_WIDE_WAY
 CTOF_WIDE_TARGET const float* put_common_wide(char*& p, const float* f,
-                                                     const float* last) noexcept {
+                                              const float* last) noexcept {
     return put_common_with<wide>(p, f, last);
 }
 #else
