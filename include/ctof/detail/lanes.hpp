@@ -100,9 +100,13 @@ inline bool all_ordinary(const float* p) noexcept {
 
 // binary64_span converts in[0, n) into out[0, n), which is in itself or
 // does not overlap it: each group of lanes is read before it is written.
-// The last n % 4 inputs go one at a time, through one.
+// The last n % 4 inputs go one at a time, through one. Always inlined, into
+// the batch call, its one caller: a caller compiled for a wider unit (AVX2)
+// that inlines the batch call then compiles its lanes too; Clang inlines
+// no more than one level of an [[gnu::flatten]] function's calls.
 template <class One>
-void binary64_span(const float* in, float* out, std::size_t n, One one) noexcept {
+[[gnu::always_inline]] inline void binary64_span(const float* in, float* out, std::size_t n,
+                                                 One one) noexcept {
     constexpr std::size_t run = run_lanes * lane_count;
     std::size_t i = 0;
     for (; i + run <= n; i += run) {

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#include "convert/convert_block.hpp"
+
+#include <ctof/fahrenheit.hpp>
+
+#include "lanes/plain_lanes.hpp"
+
+namespace ctof {
+
+// flatten: the batch call's inline functions are compiled into each way,
+// so that the wide way's lanes are AVX2 code and not calls to the
+// baseline's copies of them.
+[[gnu::flatten]] void convert_block_narrow(std::span<const float> in,
+                                           std::span<float> out) noexcept {
+    to_fahrenheit(in, out);
+}
+
+// Not on Windows, where GCC does not align the stack to the 32 bytes that
+// its spills of these vectors assume (GCC bug 54412).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+[[gnu::target("avx2"), gnu::flatten]] void convert_block_wide(std::span<const float> in,
+                                                              std::span<float> out) noexcept {
+    to_fahrenheit(in, out);
+}
+#else
+void convert_block_wide(std::span<const float> in, std::span<float> out) noexcept {
+    convert_block_narrow(in, out);
+}
+#endif
+
+namespace {
+
+using convert_way = void (*)(std::span<const float>, std::span<float>) noexcept;
+
+// The way is chosen once, at start-up.
+const convert_way chosen_way = wide_lanes_at_hand() ? convert_block_wide : convert_block_narrow;
+
+} // namespace
+
+void convert_block(std::span<const float> in, std::span<float> out) noexcept {
+    chosen_way(in, out);
+}
+
+} // namespace ctof
