@@ -149,9 +149,9 @@ TEST(convert_cases, in_place_by_every_way) {
         for (std::size_t i = 0; i < 3 * std::size(edges); ++i)
             values.push_back(i % 3 == 0 ? std::bit_cast<float>(edges[i / 3])
                                         : static_cast<float>(i) * 1.25f - 40.0f);
-        std::vector<float> want;
-        for (float c : values)
-            want.push_back(to_fahrenheit(c));
+        std::vector<float> want(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            want[i] = to_fahrenheit(values[i]);
         w.convert(values, values);
         for (std::size_t i = 0; i < values.size(); ++i)
             ASSERT_EQ(bits(values[i]), bits(want[i])) << w.name << " element " << i;
