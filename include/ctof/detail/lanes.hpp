@@ -28,41 +28,37 @@ namespace ctof::detail {
 
 using lane_float = float __attribute__((vector_size(16)));
 using lane_bits = std::uint32_t __attribute__((vector_size(16)));
-using lane_double = double __attribute__((vector_size(16)));
-using lane_double_bits = std::uint64_t __attribute__((vector_size(16)));
+using lane_double = double __attribute__((vector_size(32)));
+using lane_double_bits = std::uint64_t __attribute__((vector_size(32)));
 
 inline constexpr std::size_t lane_count = sizeof(lane_float) / sizeof(float);
 
-// The four lanes' doubles: converted whole (GCC converts a half-width
-// vector one lane at a time), then kept as two halves of two, so that no
-// vector wider than 16 bytes is passed or returned and no call's ABI
-// depends on the target's widest unit.
-struct lane_halves {
-    lane_double lo, hi;
-};
-inline lane_halves to_double(lane_float x) noexcept {
-    using wide = double __attribute__((vector_size(32)));
-    wide d = __builtin_convertvector(x, wide);
-    return {__builtin_shufflevector(d, d, 0, 1), __builtin_shufflevector(d, d, 2, 3)};
-}
-// rounded_to_float rounds each lane's q in its bits (round_bits) and
-// converts the four, floats now, exactly.
-inline lane_float rounded_to_float(lane_double lo, lane_double hi) noexcept {
-    using wide = double __attribute__((vector_size(32)));
-    auto rlo = reinterpret_cast<lane_double>(round_bits(reinterpret_cast<lane_double_bits>(lo)));
-    auto rhi = reinterpret_cast<lane_double>(round_bits(reinterpret_cast<lane_double_bits>(hi)));
-    wide r = __builtin_shufflevector(rlo, rhi, 0, 1, 2, 3);
-    return __builtin_convertvector(r, lane_float);
+// scaled_lanes returns q = (c * 9 + a) * 0.2 on each lane, rounded to 24 bits
+// in its bits (round_bits) and converted to float, exactly. The four
+// lanes' doubles are one vector of 32 bytes, which a wide unit (AVX)
+// holds whole and a narrower one as two; it stays inside the function, so
+// that no vector wider than 16 bytes is passed or returned and no call's
+// ABI depends on the target's widest unit. The floats are converted lane
+// by lane: GCC compiles __builtin_convertvector of them as two conversions
+// of two, even where one instruction converts four (AVX), and this as the
+// one; elsewhere both give the same code.
+inline lane_float scaled_lanes(lane_float c, lane_float a) noexcept {
+    lane_double x = {c[0], c[1], c[2], c[3]};
+    lane_double y = {a[0], a[1], a[2], a[3]};
+    lane_double q = (x * 9.0 + y) * 0.2;
+    lane_double_bits b = reinterpret_cast<lane_double_bits>(q);
+    constexpr std::uint64_t tie_low = double_extra_half - 2;
+    // round_bits, written out: a call would pass a vector of 32 bytes.
+    b = (b + tie_low + ((b >> (double_extra_bits - 1)) & std::uint64_t{2})) & ~double_extra_mask;
+    return __builtin_convertvector(reinterpret_cast<lane_double>(b), lane_float);
 }
 
 // binary64_lanes is binary64 on each lane of c.
 inline lane_float binary64_lanes(lane_float c) noexcept {
     auto u = reinterpret_cast<lane_bits>(c);
     lane_bits mag = u & ~float_sign_bit;
-    lane_halves x = to_double(c);
-    lane_halves a = to_double(reinterpret_cast<lane_float>(addend_bits(mag)));
     auto f = reinterpret_cast<lane_bits>(
-        rounded_to_float((x.lo * 9.0 + a.lo) * 0.2, (x.hi * 9.0 + a.hi) * 0.2));
+        scaled_lanes(c, reinterpret_cast<lane_float>(addend_bits(mag))));
     lane_bits keep = below(mag, lane_bits{} + first_overflow);
     return reinterpret_cast<lane_float>((f & keep) | (apart(u, mag, f) & ~keep));
 }
@@ -70,8 +66,7 @@ inline lane_float binary64_lanes(lane_float c) noexcept {
 // ordinary_lanes is binary64_lanes for lanes that all hold everyday values,
 // |c| <= 160 * 2^40: the addend is 160, and every result a finite float.
 inline lane_float ordinary_lanes(lane_float c) noexcept {
-    lane_halves x = to_double(c);
-    return rounded_to_float((x.lo * 9.0 + 160.0) * 0.2, (x.hi * 9.0 + 160.0) * 0.2);
+    return scaled_lanes(c, lane_float{} + 160.0f);
 }
 
 inline lane_float load_lanes(const float* p) noexcept {
