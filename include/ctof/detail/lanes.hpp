@@ -53,12 +53,19 @@ inline lane_float scaled_lanes(lane_float c, lane_float a) noexcept {
     return __builtin_convertvector(reinterpret_cast<lane_double>(b), lane_float);
 }
 
+// finite_lanes is binary64 on each lane of c for inputs whose results are
+// all finite floats, |c| < first_overflow: the addend of each, and no input
+// answered apart.
+inline lane_float finite_lanes(lane_float c) noexcept {
+    lane_bits mag = reinterpret_cast<lane_bits>(c) & ~float_sign_bit;
+    return scaled_lanes(c, reinterpret_cast<lane_float>(addend_bits(mag)));
+}
+
 // binary64_lanes is binary64 on each lane of c.
 inline lane_float binary64_lanes(lane_float c) noexcept {
     auto u = reinterpret_cast<lane_bits>(c);
     lane_bits mag = u & ~float_sign_bit;
-    auto f = reinterpret_cast<lane_bits>(
-        scaled_lanes(c, reinterpret_cast<lane_float>(addend_bits(mag))));
+    auto f = reinterpret_cast<lane_bits>(finite_lanes(c));
     lane_bits keep = below(mag, lane_bits{} + first_overflow);
     return reinterpret_cast<lane_float>((f & keep) | (apart(u, mag, f) & ~keep));
 }
@@ -78,19 +85,23 @@ inline void store_lanes(float* p, lane_float x) noexcept {
     std::memcpy(p, &x, sizeof x);
 }
 
-// A run of lanes whose inputs are all everyday values goes the short way;
-// a run is checked as a whole, so that the test costs little a lane and a
-// run with one value of another kind (an outlier, a NaN) takes the general
-// lanes at no more than that run's cost.
+// A run of lanes whose inputs are all everyday values goes the short way,
+// one whose results are all finite floats the finite lanes (most runs of
+// random bit patterns: an input in 135 is beyond them, against one in
+// three beyond the everyday values); a run is checked as a whole, so that
+// the test costs little a lane and a run with one value of another kind (an
+// outlier, a NaN) takes the general lanes at no more than that run's cost.
 inline constexpr std::size_t run_lanes = 4;
 
-inline bool all_ordinary(const float* p) noexcept {
+// beyond returns whether a lane of the run at p holds an input of magnitude
+// bits above bound.
+inline bool beyond(const float* p, std::uint32_t bound) noexcept {
     lane_bits over{};
     for (std::size_t k = 0; k < run_lanes; ++k) {
         auto u = reinterpret_cast<lane_bits>(load_lanes(p + k * lane_count));
-        over |= below(lane_bits{} + bits_160_2_40, u & ~float_sign_bit);
+        over |= below(lane_bits{} + bound, u & ~float_sign_bit);
     }
-    return (over[0] | over[1] | over[2] | over[3]) == 0;
+    return (over[0] | over[1] | over[2] | over[3]) != 0;
 }
 
 // binary64_span converts in[0, n) into out[0, n), which is in itself or
@@ -105,9 +116,12 @@ template <class One>
     constexpr std::size_t run = run_lanes * lane_count;
     std::size_t i = 0;
     for (; i + run <= n; i += run) {
-        if (all_ordinary(in + i)) {
+        if (!beyond(in + i, bits_160_2_40)) {
             for (std::size_t k = 0; k < run; k += lane_count)
                 store_lanes(out + i + k, ordinary_lanes(load_lanes(in + i + k)));
+        } else if (!beyond(in + i, first_overflow - 1)) {
+            for (std::size_t k = 0; k < run; k += lane_count)
+                store_lanes(out + i + k, finite_lanes(load_lanes(in + i + k)));
         } else {
             for (std::size_t k = 0; k < run; k += lane_count)
                 store_lanes(out + i + k, binary64_lanes(load_lanes(in + i + k)));
