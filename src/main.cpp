@@ -10,16 +10,17 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "answers/answers.hpp"
+#include "convert/convert_block.hpp"
 #include "io/input.hpp"
 #include "io/output.hpp"
 #include "io/platform.hpp"
 #include "io/screen.hpp"
 #include "message.hpp"
 #include "text/reader.hpp"
-#include <ctof/fahrenheit.hpp>
 
 namespace ctof {
 
@@ -142,12 +143,12 @@ int main() {
             end_by_interrupt();
         // The Celsius values come in an array of floats, converted by one
         // batch call: the library's lanes, whatever the optimiser makes of
-        // a loop of scalar calls.
+        // a loop of scalar calls, for the widest vector unit at hand.
         int n = read_block(rd, block, ctemp);
         // Every reading but a block's last is a number.
         int numbers = block[n - 1].kind == outcome::number ? n : n - 1;
         auto count = static_cast<std::size_t>(numbers);
-        to_fahrenheit(std::span(ctemp, count), std::span(ftemp, count));
+        convert_block(std::span(ctemp, count), std::span(ftemp, count));
         written = answer(block, ftemp, numbers, status);
         if (!written || numbers == n)
             continue;

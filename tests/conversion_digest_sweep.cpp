@@ -7,7 +7,9 @@
 // about 40 s on two cores (taskset -c 0,1) of a 2.4 GHz x86-64, and about
 // 40 s as an AArch64 build under qemu-aarch64 on fifteen. With
 // CTOF_DIGEST_SAMPLE set it sweeps a fixed sample, an eighth of the inputs
-// (every sign and exponent), against that sample's x87 digest.
+// (every sign and exponent), against that sample's x87 digest. A second test
+// holds the program's wide way of the batch call (AVX2) to the scalar call
+// on every input, where the processor has it: about 4 s on four cores.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 
 #include "batch_buffer.hpp"
 #include "conversion_digest.hpp"
+#include "convert/convert_block.hpp"
+#include "lanes/vector_unit.hpp"
 #include "sweep.hpp"
 #include <ctof/fahrenheit.hpp>
 
@@ -88,6 +92,38 @@ TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits)
         << std::hex
         << "detail::exact or the batch call differs from the scalar call, first at input 0x"
         << total.first_differ;
+}
+
+// The program's conversion of a block, the batch call compiled for AVX2
+// (convert_block_wide), against the scalar call on every input, where the
+// processor has the wide unit; elsewhere that way is the batch call above.
+struct wide_tally {
+    std::uint64_t differ = 0;
+    std::uint32_t first_differ = 0;
+    batch_buffer<convert_block_wide> batch;
+    void note(std::uint32_t in) {
+        if (differ++ == 0 || in < first_differ)
+            first_differ = in;
+    }
+};
+
+TEST(ConversionDigestSweep, TheWideWayGivesTheScalarBitsOnAllBitPatterns) {
+    if (!wide_lanes_at_hand())
+        GTEST_SKIP() << "no wide lanes on this processor";
+    wide_tally total = sweep_bits<wide_tally>(
+        [](wide_tally& t, std::uint32_t in) {
+            auto want = std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(in)));
+            t.batch.add(in, want, [&t](std::uint32_t input, auto...) { t.note(input); });
+        },
+        [](wide_tally& into, const wide_tally& part) {
+            wide_tally rest = part;
+            rest.batch.flush([&rest](std::uint32_t input, auto...) { rest.note(input); });
+            if (rest.differ != 0 && (into.differ == 0 || rest.first_differ < into.first_differ))
+                into.first_differ = rest.first_differ;
+            into.differ += rest.differ;
+        });
+    EXPECT_EQ(total.differ, 0u) << std::hex << "the wide way differs first at input 0x"
+                                << total.first_differ;
 }
 
 } // namespace

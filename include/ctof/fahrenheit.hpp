@@ -56,9 +56,9 @@ constexpr float to_fahrenheit(float ctemp) noexcept {
 // out.size() values are converted, so nothing is written beyond it. out may
 // be in itself (the same data), or must not overlap it. Where GCC or Clang
 // compiles it with binary64 arithmetic, it converts four values at a time
-// in the target's vector registers, with no branch on the values but one
-// for each run of sixteen, that takes a shorter way when they are all
-// everyday values.
+// in the target's vector registers, with no branch on the values but two
+// for each run of sixteen, that take a shorter way when they are all
+// everyday values, or all have finite results.
 constexpr void to_fahrenheit(std::span<const float> in, std::span<float> out) noexcept {
     assert(out.size() >= in.size());
     std::size_t n = in.size() < out.size() ? in.size() : out.size();

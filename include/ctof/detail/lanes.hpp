@@ -28,41 +28,44 @@ namespace ctof::detail {
 
 using lane_float = float __attribute__((vector_size(16)));
 using lane_bits = std::uint32_t __attribute__((vector_size(16)));
-using lane_double = double __attribute__((vector_size(16)));
-using lane_double_bits = std::uint64_t __attribute__((vector_size(16)));
+using lane_double = double __attribute__((vector_size(32)));
+using lane_double_bits = std::uint64_t __attribute__((vector_size(32)));
 
 inline constexpr std::size_t lane_count = sizeof(lane_float) / sizeof(float);
 
-// The four lanes' doubles: converted whole (GCC converts a half-width
-// vector one lane at a time), then kept as two halves of two, so that no
-// vector wider than 16 bytes is passed or returned and no call's ABI
-// depends on the target's widest unit.
-struct lane_halves {
-    lane_double lo, hi;
-};
-inline lane_halves to_double(lane_float x) noexcept {
-    using wide = double __attribute__((vector_size(32)));
-    wide d = __builtin_convertvector(x, wide);
-    return {__builtin_shufflevector(d, d, 0, 1), __builtin_shufflevector(d, d, 2, 3)};
+// scaled_lanes returns q = (c * 9 + a) * 0.2 on each lane, rounded to 24 bits
+// in its bits (round_bits) and converted to float, exactly. The four
+// lanes' doubles are one vector of 32 bytes, which a wide unit (AVX)
+// holds whole and a narrower one as two; it stays inside the function, so
+// that no vector wider than 16 bytes is passed or returned and no call's
+// ABI depends on the target's widest unit. The floats are converted lane
+// by lane: GCC compiles __builtin_convertvector of them as two conversions
+// of two, even where one instruction converts four (AVX), and this as the
+// one; elsewhere both give the same code.
+inline lane_float scaled_lanes(lane_float c, lane_float a) noexcept {
+    lane_double x = {c[0], c[1], c[2], c[3]};
+    lane_double y = {a[0], a[1], a[2], a[3]};
+    lane_double q = (x * 9.0 + y) * 0.2;
+    lane_double_bits b = reinterpret_cast<lane_double_bits>(q);
+    constexpr std::uint64_t tie_low = double_extra_half - 2;
+    // round_bits, written out: a call would pass a vector of 32 bytes.
+    b = (b + tie_low + ((b >> (double_extra_bits - 1)) & std::uint64_t{2})) & ~double_extra_mask;
+    return __builtin_convertvector(reinterpret_cast<lane_double>(b), lane_float);
 }
-// rounded_to_float rounds each lane's q in its bits (round_bits) and
-// converts the four, floats now, exactly.
-inline lane_float rounded_to_float(lane_double lo, lane_double hi) noexcept {
-    using wide = double __attribute__((vector_size(32)));
-    auto rlo = reinterpret_cast<lane_double>(round_bits(reinterpret_cast<lane_double_bits>(lo)));
-    auto rhi = reinterpret_cast<lane_double>(round_bits(reinterpret_cast<lane_double_bits>(hi)));
-    wide r = __builtin_shufflevector(rlo, rhi, 0, 1, 2, 3);
-    return __builtin_convertvector(r, lane_float);
+
+// finite_lanes is binary64 on each lane of c for inputs whose results are
+// all finite floats, |c| < first_overflow: the addend of each, and no input
+// answered apart.
+inline lane_float finite_lanes(lane_float c) noexcept {
+    lane_bits mag = reinterpret_cast<lane_bits>(c) & ~float_sign_bit;
+    return scaled_lanes(c, reinterpret_cast<lane_float>(addend_bits(mag)));
 }
 
 // binary64_lanes is binary64 on each lane of c.
 inline lane_float binary64_lanes(lane_float c) noexcept {
     auto u = reinterpret_cast<lane_bits>(c);
     lane_bits mag = u & ~float_sign_bit;
-    lane_halves x = to_double(c);
-    lane_halves a = to_double(reinterpret_cast<lane_float>(addend_bits(mag)));
-    auto f = reinterpret_cast<lane_bits>(
-        rounded_to_float((x.lo * 9.0 + a.lo) * 0.2, (x.hi * 9.0 + a.hi) * 0.2));
+    auto f = reinterpret_cast<lane_bits>(finite_lanes(c));
     lane_bits keep = below(mag, lane_bits{} + first_overflow);
     return reinterpret_cast<lane_float>((f & keep) | (apart(u, mag, f) & ~keep));
 }
@@ -70,8 +73,7 @@ inline lane_float binary64_lanes(lane_float c) noexcept {
 // ordinary_lanes is binary64_lanes for lanes that all hold everyday values,
 // |c| <= 160 * 2^40: the addend is 160, and every result a finite float.
 inline lane_float ordinary_lanes(lane_float c) noexcept {
-    lane_halves x = to_double(c);
-    return rounded_to_float((x.lo * 9.0 + 160.0) * 0.2, (x.hi * 9.0 + 160.0) * 0.2);
+    return scaled_lanes(c, lane_float{} + 160.0f);
 }
 
 inline lane_float load_lanes(const float* p) noexcept {
@@ -83,32 +85,43 @@ inline void store_lanes(float* p, lane_float x) noexcept {
     std::memcpy(p, &x, sizeof x);
 }
 
-// A run of lanes whose inputs are all everyday values goes the short way;
-// a run is checked as a whole, so that the test costs little a lane and a
-// run with one value of another kind (an outlier, a NaN) takes the general
-// lanes at no more than that run's cost.
+// A run of lanes whose inputs are all everyday values goes the short way,
+// one whose results are all finite floats the finite lanes (most runs of
+// random bit patterns: an input in 135 is beyond them, against one in
+// three beyond the everyday values); a run is checked as a whole, so that
+// the test costs little a lane and a run with one value of another kind (an
+// outlier, a NaN) takes the general lanes at no more than that run's cost.
 inline constexpr std::size_t run_lanes = 4;
 
-inline bool all_ordinary(const float* p) noexcept {
+// beyond returns whether a lane of the run at p holds an input of magnitude
+// bits above bound.
+inline bool beyond(const float* p, std::uint32_t bound) noexcept {
     lane_bits over{};
     for (std::size_t k = 0; k < run_lanes; ++k) {
         auto u = reinterpret_cast<lane_bits>(load_lanes(p + k * lane_count));
-        over |= below(lane_bits{} + bits_160_2_40, u & ~float_sign_bit);
+        over |= below(lane_bits{} + bound, u & ~float_sign_bit);
     }
-    return (over[0] | over[1] | over[2] | over[3]) == 0;
+    return (over[0] | over[1] | over[2] | over[3]) != 0;
 }
 
 // binary64_span converts in[0, n) into out[0, n), which is in itself or
 // does not overlap it: each group of lanes is read before it is written.
-// The last n % 4 inputs go one at a time, through one.
+// The last n % 4 inputs go one at a time, through one. Always inlined, into
+// the batch call, its one caller: a caller compiled for a wider unit (AVX2)
+// that inlines the batch call then compiles its lanes too; Clang inlines
+// no more than one level of an [[gnu::flatten]] function's calls.
 template <class One>
-void binary64_span(const float* in, float* out, std::size_t n, One one) noexcept {
+[[gnu::always_inline]] inline void binary64_span(const float* in, float* out, std::size_t n,
+                                                 One one) noexcept {
     constexpr std::size_t run = run_lanes * lane_count;
     std::size_t i = 0;
     for (; i + run <= n; i += run) {
-        if (all_ordinary(in + i)) {
+        if (!beyond(in + i, bits_160_2_40)) {
             for (std::size_t k = 0; k < run; k += lane_count)
                 store_lanes(out + i + k, ordinary_lanes(load_lanes(in + i + k)));
+        } else if (!beyond(in + i, first_overflow - 1)) {
+            for (std::size_t k = 0; k < run; k += lane_count)
+                store_lanes(out + i + k, finite_lanes(load_lanes(in + i + k)));
         } else {
             for (std::size_t k = 0; k < run; k += lane_count)
                 store_lanes(out + i + k, binary64_lanes(load_lanes(in + i + k)));

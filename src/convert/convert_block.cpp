@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "convert/convert_block.hpp"
+
+#include <ctof/fahrenheit.hpp>
+
+#include "lanes/vector_unit.hpp"
+
+namespace ctof {
+
+// flatten: the batch call's inline functions are compiled into each way,
+// so that the wide way's lanes are AVX2 code and not calls to the
+// baseline's copies of them.
+[[gnu::flatten]] void convert_block_narrow(std::span<const float> in,
+                                           std::span<float> out) noexcept {
+    to_fahrenheit(in, out);
+}
+
+#if CTOF_WIDE_WAY
+CTOF_WIDE_TARGET [[gnu::flatten]] void convert_block_wide(std::span<const float> in,
+                                                          std::span<float> out) noexcept {
+    to_fahrenheit(in, out);
+}
+#else
+void convert_block_wide(std::span<const float> in, std::span<float> out) noexcept {
+    convert_block_narrow(in, out);
+}
+#endif
+
+namespace {
+
+using convert_way = void (*)(std::span<const float>, std::span<float>) noexcept;
+
+// The way is chosen once, at start-up.
+const convert_way chosen_way = wide_lanes_at_hand() ? convert_block_wide : convert_block_narrow;
+
+} // namespace
+
+void convert_block(std::span<const float> in, std::span<float> out) noexcept {
+    chosen_way(in, out);
+}
+
+} // namespace ctof
