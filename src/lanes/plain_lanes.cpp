@@ -125,8 +125,20 @@ template <class v>
     // 100 for the low half of each 32 bits, the more significant pair, 1 for
     // the high half, on either byte order.
     auto by100 = (u16)(u32{} + ((1u << 16) | 100));
-    auto quads = (u32)(pairs * by100);
-    quads = (quads & 0xffff) + (quads >> 16);
+    u32 quads;
+#if defined(__SSE2__)
+    if constexpr (sizeof(u32) == 16) {
+        // One instruction multiplies the 16-bit halves and adds each pair
+        // (pairs up to 99, the same signed). SSE2's, for 16-byte vectors:
+        // the 32-byte one needs AVX2, which this shared code is not built for.
+        using i16x8 = short __attribute__((vector_size(16)));
+        quads = (u32)__builtin_ia32_pmaddwd128((i16x8)pairs, (i16x8)by100);
+    } else
+#endif
+    {
+        quads = (u32)(pairs * by100);
+        quads = (quads & 0xffff) + (quads >> 16);
+    }
     // Then the value as a float, q0 10^4 + q1, in the low 32 bits of each
     // lane. Below 2^24 it is exact: q0 10^4 is then below 2^24, exact, and
     // so is the sum. From 2^24 on, the products and the sum, rounded, are
@@ -140,9 +152,19 @@ template <class v>
     // place, summed over the bytes.
     auto minus = (u64)((u8)(b == '-') & first);
     auto places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
-    places += places >> 8;
-    places += places >> 16;
-    places += places >> 32;
+#if defined(__SSE2__)
+    if constexpr (sizeof(u64) == 16) {
+        // One instruction sums each 64-bit lane's bytes; for 16-byte
+        // vectors only, as above.
+        using i8x16 = char __attribute__((vector_size(16)));
+        places = (u64)__builtin_ia32_psadbw128((i8x16)places, i8x16{});
+    } else
+#endif
+    {
+        places += places >> 8;
+        places += places >> 16;
+        places += places >> 32;
+    }
     out = {bad, places, (u64)halves};
 }
 
