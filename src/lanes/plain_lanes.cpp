@@ -249,8 +249,10 @@ template <class v>
 // divisor is made in the vector. e holds the lines' line feeds' offsets,
 // before those of the line feeds before them (the lanes from n on end where
 // the last line does and are not stored). It returns how many lines it
-// read, up to the first bad one.
-template <class v, bool last>
+// read, up to the first bad one. A half step reads the first vector's lines
+// alone (the second's lanes the same again), so that a call whose first
+// lines are declined, as where every other line is, costs half a step.
+template <class v, bool last, bool half>
 [[gnu::always_inline]] inline int wide_step(const unsigned char* p, const std::uint32_t* ends,
                                             int i, int count, const typename v::u32& e,
                                             const typename v::u32& before, float* values) {
@@ -259,7 +261,7 @@ template <class v, bool last>
     using i32 = typename v::i32;
     using u64 = typename v::u64;
     using f32 = typename v::f32;
-    constexpr int step = 2 * v::lanes;
+    constexpr int step = half ? v::lanes : 2 * v::lanes;
     // The line's bytes are those above the line feed before it, the
     // highest in the lane (the line holds none), or all eight where the
     // lane has none: its bytes above the line feed's mark smeared down. A
@@ -268,14 +270,16 @@ template <class v, bool last>
     // the signed comparison is right.
     lanes_out<v> a, b;
     u64 bytes;
-    for (int half = 0; half < 2; ++half) {
-        line_bytes<v, last>(p, ends, i + half * v::lanes, count, bytes);
+    for (int h = 0; h < (half ? 1 : 2); ++h) {
+        line_bytes<v, last>(p, ends, i + h * v::lanes, count, bytes);
         auto lf = (u64)((u8)bytes == '\n');
         lf |= lf >> 8;
         lf |= lf >> 16;
         lf |= lf >> 32;
-        read_lanes<v>(bytes, ~lf, half == 0 ? a : b);
+        read_lanes<v>(bytes, ~lf, h == 0 ? a : b);
     }
+    if constexpr (half)
+        b = a;
     auto bad = (u32)((i32)(e - before) > 9);
     u32 joined;
     evens<v>(a.bad | (a.bad >> 32), b.bad | (b.bad >> 32), joined);
@@ -301,7 +305,7 @@ template <class v, bool last>
     for (int j = 0; j < v::lanes; ++j)
         any |= wide_bad[j];
     if (!last && any == 0) [[likely]] {
-        std::memcpy(values, &q, sizeof q);
+        std::memcpy(values, &q, step * sizeof(float));
         return step;
     }
     int n = last ? count - i : step;
@@ -342,18 +346,30 @@ template <class v>
             return 0;
         using u32 = typename v::u32;
         constexpr int step = 2 * v::lanes;
-        // The line feed before each line: the one before the first, then
-        // the lines' own, from ends[-1] on; before the first step, from head.
-        std::uint32_t head[static_cast<std::size_t>(step)];
-        head[0] = first - 1;
-        for (int j = 1; j < step; ++j)
-            head[j] = ends[j - 1 < count ? j - 1 : count - 1];
-        int i = 0;
+        // e holds each line's line feed's offset, before the one before it.
+        // First a half step, the second vector's lanes those of the first
+        // again, and its lanes past count the last line's.
         u32 e, before;
+        if (count < v::lanes) {
+            for (int j = 0; j < step; ++j) {
+                int k = j % v::lanes < count ? j % v::lanes : count - 1;
+                e[j] = ends[k];
+                before[j] = k == 0 ? first - 1 : ends[k - 1];
+            }
+            return wide_step<v, true, true>(p, ends, 0, count, e, before, values);
+        }
+        for (int j = 0; j < step; ++j) {
+            e[j] = ends[j % v::lanes];
+            before[j] = j % v::lanes == 0 ? first - 1 : ends[j % v::lanes - 1];
+        }
+        int i = wide_step<v, false, true>(p, ends, 0, count, e, before, values);
+        if (i < v::lanes)
+            return i;
+        // Then whole steps, from ends[i - 1] on.
         for (; i + step <= count; i += step) {
             std::memcpy(&e, ends + i, sizeof e);
-            std::memcpy(&before, i == 0 ? head : ends + i - 1, sizeof before);
-            int good = wide_step<v, false>(p, ends, i, count, e, before, values + i);
+            std::memcpy(&before, ends + i - 1, sizeof before);
+            int good = wide_step<v, false, false>(p, ends, i, count, e, before, values + i);
             if (good < step)
                 return i + good;
         }
@@ -362,9 +378,9 @@ template <class v>
         // The last lines' offsets, and past count the last one's again.
         for (int j = 0; j < step; ++j) {
             e[j] = ends[i + j < count ? i + j : count - 1];
-            before[j] = j > 0 ? e[j - 1] : i == 0 ? first - 1 : ends[i - 1];
+            before[j] = j > 0 ? e[j - 1] : ends[i - 1];
         }
-        return i + wide_step<v, true>(p, ends, i, count, e, before, values + i);
+        return i + wide_step<v, true, false>(p, ends, i, count, e, before, values + i);
     }
 }
 
