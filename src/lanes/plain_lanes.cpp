@@ -74,7 +74,7 @@ struct lanes_out {
     typename v::u64 value;
 };
 
-// The helpers below take and give their vectors by reference: always
+// The functions below take and give their vectors by reference: always
 // inlined, they pass none across a call, whose way of passing 32-byte
 // vectors differs with AVX and without.
 
