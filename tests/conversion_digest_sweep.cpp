@@ -21,7 +21,7 @@
 #include "batch_buffer.hpp"
 #include "conversion_digest.hpp"
 #include "convert/convert_block.hpp"
-#include "lanes/vector_unit.hpp"
+#include "unit/vector_unit.hpp"
 #include "sweep.hpp"
 #include <ctof/fahrenheit.hpp>
 

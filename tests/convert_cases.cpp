@@ -17,7 +17,7 @@
 #include <ctof/fahrenheit.hpp>
 
 #include "convert/convert_block.hpp"
-#include "lanes/vector_unit.hpp"
+#include "unit/vector_unit.hpp"
 
 namespace {
 

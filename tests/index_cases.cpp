@@ -43,24 +43,37 @@ std::vector<std::string> inputs() {
     return all;
 }
 
+using way = int (*)(const unsigned char*, const unsigned char*, std::uint32_t*, int) noexcept;
+
+std::vector<way> ways() {
+    std::vector<way> all = {index_lines_narrow, index_lines};
+    if (wide_index_at_hand())
+        all.push_back(index_lines_wide);
+    return all;
+}
+
 TEST(index_cases, line_feeds_match_the_byte_by_byte_reference_everywhere) {
     const int maxes[] = {1, 2, 3, 9, 64, index_max};
-    for (const std::string& text : inputs()) {
-        for (std::size_t align = 0; align < 16; align += 5) {
-            std::vector<unsigned char> buf(align + text.size() + 64, 0);
-            std::copy(text.begin(), text.end(), buf.begin() + static_cast<std::ptrdiff_t>(align));
-            const unsigned char* base = buf.data() + align;
-            for (std::size_t start = 0; start <= text.size(); ++start) {
-                for (std::size_t end = start; end <= text.size(); end += 1 + end / 16) {
-                    for (int max : maxes) {
-                        std::uint32_t got[index_max + index_slack];
-                        std::uint32_t want[index_max];
-                        int n = index_lines(base + start, base + end, got, max);
-                        int m = index_lines_plain(base + start, base + end, want, max);
-                        ASSERT_EQ(n, m) << "start " << start << " end " << end << " max " << max;
-                        for (int i = 0; i < n; ++i)
-                            ASSERT_EQ(got[i], want[i]) << "start " << start << " end " << end
-                                                       << " max " << max << " line feed " << i;
+    for (way w : ways()) {
+        for (const std::string& text : inputs()) {
+            for (std::size_t align = 0; align < 16; align += 5) {
+                std::vector<unsigned char> buf(align + text.size() + 64, 0);
+                std::copy(text.begin(), text.end(),
+                          buf.begin() + static_cast<std::ptrdiff_t>(align));
+                const unsigned char* base = buf.data() + align;
+                for (std::size_t start = 0; start <= text.size(); ++start) {
+                    for (std::size_t end = start; end <= text.size(); end += 1 + end / 16) {
+                        for (int max : maxes) {
+                            std::uint32_t got[index_max + index_slack];
+                            std::uint32_t want[index_max];
+                            int n = w(base + start, base + end, got, max);
+                            int m = index_lines_plain(base + start, base + end, want, max);
+                            ASSERT_EQ(n, m)
+                                << "start " << start << " end " << end << " max " << max;
+                            for (int i = 0; i < n; ++i)
+                                ASSERT_EQ(got[i], want[i]) << "start " << start << " end " << end
+                                                           << " max " << max << " line feed " << i;
+                        }
                     }
                 }
             }

@@ -170,6 +170,31 @@ TEST(lanes_cases, the_wide_way_where_compiled_in_and_the_processor_has_it) {
 #endif
 }
 
+// A first line that does not start after a line feed, as where the scanner
+// left the cursor inside a line: a way may decline it, but one that reads
+// it reads its own bytes, not the ones before it.
+TEST(lanes_cases, a_first_line_after_other_bytes_by_every_way) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    for (way w : ways()) {
+        for (std::string before : {"12", "1.", "-", "7 ", "123456"}) {
+            for (std::string line : {"34", ".5", "5", "-2"}) {
+                std::string bytes = std::string(8, '\n') + before + line + "\n";
+                std::vector<unsigned char> buf(bytes.begin(), bytes.end());
+                auto first = static_cast<std::uint32_t>(8 + before.size());
+                auto end = static_cast<std::uint32_t>(bytes.size() - 1);
+                float value = -1;
+                int n = w(buf.data(), first, &end, 1, buf.data(), &value);
+                ASSERT_LE(n, 1) << before << line;
+                if (n == 1) {
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(value),
+                              std::bit_cast<std::uint32_t>(want_value(line)))
+                        << before << line;
+                }
+            }
+        }
+    }
+}
+
 // Random short lines of the bytes that matter: each way agrees with the
 // reference line by line, and every plain line is read as strtof reads it.
 TEST(lanes_cases, random_lines_by_every_way) {
@@ -178,7 +203,8 @@ TEST(lanes_cases, random_lines_by_every_way) {
     std::mt19937 r(42);
     for (int round = 0; round < 20000; ++round) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 7; ++i) {
+        // Two steps of the widest way and some lines more.
+        for (int i = 0; i < 19; ++i) {
             std::string s;
             for (auto n = r() % 11; n > 0; --n)
                 s += alphabet[r() % (sizeof alphabet - 1)];

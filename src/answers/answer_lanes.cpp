@@ -8,7 +8,7 @@
 
 #include "answers/answers.hpp"
 #include "answers/format_fixed6.hpp"
-#include "lanes/vector_unit.hpp"
+#include "unit/vector_unit.hpp"
 
 namespace ctof {
 

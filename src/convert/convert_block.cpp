@@ -3,7 +3,7 @@
 
 #include <ctof/fahrenheit.hpp>
 
-#include "lanes/vector_unit.hpp"
+#include "unit/vector_unit.hpp"
 
 namespace ctof {
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "unit/vector_unit.hpp"
+
 namespace ctof {
 
 namespace {
@@ -42,17 +44,13 @@ inline std::uint32_t line_feeds(const unsigned char* p) {
 #endif
 }
 
-} // namespace
-
-int index_lines(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
-                int max) noexcept {
-    auto size = static_cast<std::uint32_t>(e - p);
-    std::uint32_t* o = ends; // the next offset's place
-    std::uint32_t* const last = ends + max;
-    std::uint32_t at = 0;
-    // Sixty-four bytes a step, their bits in one word, so that the loop over
-    // a word's line feeds, whose count varies, ends once in some nine lines;
-    // ends has index_slack places past max for the offsets past it.
+// index_from goes on from offset at of the size bytes at p, writing the
+// offsets from o on, up to last: 64 bytes a step, their bits in one word,
+// so that the loop over a word's line feeds, whose count varies, ends once
+// in some nine lines (ends has index_slack places past max for the offsets
+// past it); then 16 bytes a step, then byte by byte.
+inline std::uint32_t* index_from(const unsigned char* p, std::uint32_t size, std::uint32_t at,
+                                 std::uint32_t* o, std::uint32_t* const last) {
     for (; at + 64 <= size && o < last; at += 64) {
         std::uint64_t m = line_feeds(p + at) | std::uint64_t{line_feeds(p + at + 16)} << 16 |
                           std::uint64_t{line_feeds(p + at + 32)} << 32 |
@@ -68,7 +66,73 @@ int index_lines(const unsigned char* p, const unsigned char* e, std::uint32_t* e
         if (p[at] == '\n')
             *o++ = at;
     }
+    return o;
+}
+
+} // namespace
+
+int index_lines_narrow(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
+                       int max) noexcept {
+    std::uint32_t* const last = ends + max;
+    std::uint32_t* o = index_from(p, static_cast<std::uint32_t>(e - p), 0, ends, last);
     return o < last ? static_cast<int>(o - ends) : max;
+}
+
+#if CTOF_WIDE_WAY
+// The wide way: a 64 bytes' word from two 32-byte comparisons, and each line
+// feed's bit taken by one instruction (BMI's tzcnt and blsr, which
+// countr_zero and m & (m - 1) compile to here), where the narrow way takes
+// two for the second; the rest, under 64 bytes, the narrow way's.
+[[gnu::target("avx2,bmi")]] int index_lines_wide(const unsigned char* p, const unsigned char* e,
+                                                 std::uint32_t* ends, int max) noexcept {
+    using bytes32 = unsigned char __attribute__((vector_size(32)));
+    using chars32 = char __attribute__((vector_size(32)));
+    auto size = static_cast<std::uint32_t>(e - p);
+    std::uint32_t* o = ends;
+    std::uint32_t* const last = ends + max;
+    std::uint32_t at = 0;
+    for (; at + 64 <= size && o < last; at += 64) {
+        bytes32 low, high;
+        std::memcpy(&low, p + at, sizeof low);
+        std::memcpy(&high, p + at + 32, sizeof high);
+        auto ml = static_cast<std::uint32_t>(
+            __builtin_ia32_pmovmskb256(reinterpret_cast<chars32>(low == '\n')));
+        auto mh = static_cast<std::uint32_t>(
+            __builtin_ia32_pmovmskb256(reinterpret_cast<chars32>(high == '\n')));
+        for (std::uint64_t m = ml | std::uint64_t{mh} << 32; m != 0; m &= m - 1)
+            *o++ = at + static_cast<std::uint32_t>(std::countr_zero(m));
+    }
+    o = index_from(p, size, at, o, last);
+    return o < last ? static_cast<int>(o - ends) : max;
+}
+
+bool wide_index_at_hand() noexcept {
+    // wide_lanes_at_hand first: it sets up the processor's description.
+    return wide_lanes_at_hand() && __builtin_cpu_supports("bmi") != 0;
+}
+#else
+int index_lines_wide(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
+                     int max) noexcept {
+    return index_lines_narrow(p, e, ends, max);
+}
+
+bool wide_index_at_hand() noexcept {
+    return false;
+}
+#endif
+
+namespace {
+
+using index_way = int (*)(const unsigned char*, const unsigned char*, std::uint32_t*, int) noexcept;
+
+// The way is chosen once, at start-up.
+const index_way chosen_way = wide_index_at_hand() ? index_lines_wide : index_lines_narrow;
+
+} // namespace
+
+int index_lines(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
+                int max) noexcept {
+    return chosen_way(p, e, ends, max);
 }
 
 int index_lines_plain(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,

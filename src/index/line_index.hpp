@@ -26,6 +26,19 @@ inline constexpr int index_slack = 64;
 int index_lines(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
                 int max) noexcept;
 
+// The ways that index_lines may take, which the tests call each: narrow, in
+// vectors of 16 bytes, which every processor has or compiles as plain code;
+// wide, in vectors of 32 bytes and with BMI's bit instructions, where the
+// wide way is compiled in (unit/vector_unit.hpp) and the processor has them
+// (AVX2 and BMI on x86-64: wide_index_at_hand tells; elsewhere it is the
+// narrow way). index_lines takes the wide way where it is at hand, chosen
+// once at start-up.
+int index_lines_narrow(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
+                       int max) noexcept;
+int index_lines_wide(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
+                     int max) noexcept;
+bool wide_index_at_hand() noexcept;
+
 // index_lines_plain is the same, byte by byte: the reference the tests hold
 // index_lines to.
 int index_lines_plain(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,

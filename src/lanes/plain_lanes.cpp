@@ -2,6 +2,7 @@
 #include "lanes/plain_lanes.hpp"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "lanes/word_digits.hpp"
@@ -62,26 +63,28 @@ constexpr std::uint64_t keep_of[10] = {0,
                                        0xffffffffffffffff,
                                        0};
 
-// The work of each line of a vector, in its lane, for the scalar step after
-// it, an array each, so that a vector is stored whole: bad, not zero when the line
-// is no plain number; divisor, the place of its power of ten in
-// signed_pow10, 2 frac + negative, in the low 4 bits; value, the digits'
-// value, a float, in the low 32 bits.
+// The work of one vector's lines, each in its 64-bit lane: bad, not zero
+// when the line is no plain number; places, 2 frac + negative in the low 4
+// bits (frac, the digits after the point, 0 to 7, or 8 when there is none,
+// and 16 is then 0 in 4 bits); value, the digits' value, a float, in the
+// low 32 bits (the high 32 bits are not read). The digits' value from 2^24
+// on is bad too, which the caller tells from the value.
+template <class v>
 struct lanes_out {
-    std::uint64_t bad[lanes_max];
-    std::uint64_t divisor[lanes_max];
-    std::uint64_t value[lanes_max];
+    typename v::u64 bad;
+    typename v::u64 places;
+    typename v::u64 value;
 };
 
-// lanes_of reads lines i to i + lanes - 1 into out; prev is the offset of
-// the line feed before line i (one before the first line's start). In the
-// last vector, the lines from count on end where the last one does: their
-// eight bytes are its own, and their size, one less than none, keeps none:
-// bad.
-template <class v, bool last>
-[[gnu::always_inline]] inline void lanes_of(const unsigned char* p, const std::uint32_t* ends,
-                                            int i, int count, std::uint32_t prev, lanes_out& out) {
-    constexpr int lanes = v::lanes;
+// The functions below take and give their vectors by reference: always
+// inlined, they pass none across a call, whose way of passing 32-byte
+// vectors differs with AVX and without.
+
+// read_lanes reads the lines whose eight bytes before their line feeds are
+// bytes, keep marking the bytes that are the line's.
+template <class v>
+[[gnu::always_inline]] inline void read_lanes(const typename v::u64& bytes,
+                                              const typename v::u64& keep, lanes_out<v>& out) {
     // A cast between these vector types keeps the bits, as a view of the
     // same bytes by lanes of another width.
     using u8 = typename v::u8;
@@ -90,17 +93,6 @@ template <class v, bool last>
     using u64 = typename v::u64;
     using i32 = typename v::i32;
     using f32 = typename v::f32;
-    u64 bytes;
-    u64 keep;
-    for (int j = 0; j < lanes; ++j) {
-        // The line's bytes, right-aligned on its line feed, and the bytes
-        // of them that are the line's.
-        std::uint32_t end = ends[!last || i + j < count ? i + j : count - 1];
-        std::uint32_t len = end - prev - 1;
-        prev = end;
-        bytes[j] = load8(p + end - 8);
-        keep[j] = keep_of[len < 9 ? len : 9];
-    }
     auto b = (u8)bytes;
     auto k = (u8)keep;
     u8 d = b - '0';
@@ -135,34 +127,201 @@ template <class v, bool last>
     // 100 for the low half of each 32 bits, the more significant pair, 1 for
     // the high half, on either byte order.
     auto by100 = (u16)(u32{} + ((1u << 16) | 100));
-    auto quads = (u32)(pairs * by100);
-    quads = (quads & 0xffff) + (quads >> 16);
+    u32 quads;
+#if defined(__SSE2__)
+    if constexpr (sizeof(u32) == 16) {
+        // One instruction multiplies the 16-bit halves and adds each pair
+        // (pairs up to 99, the same signed). SSE2's, for 16-byte vectors:
+        // the 32-byte one needs AVX2, which this shared code is not built for.
+        using i16x8 = short __attribute__((vector_size(16)));
+        quads = (u32)__builtin_ia32_pmaddwd128((i16x8)pairs, (i16x8)by100);
+    } else
+#endif
+    {
+        quads = (u32)(pairs * by100);
+        quads = (quads & 0xffff) + (quads >> 16);
+    }
     // Then the value as a float, q0 10^4 + q1, in the low 32 bits of each
     // lane. Below 2^24 it is exact: q0 10^4 is then below 2^24, exact, and
     // so is the sum. From 2^24 on, the products and the sum, rounded, are
-    // 2^24 or more: those are bad, and the scanner reads them.
+    // 2^24 or more.
     auto halves = __builtin_convertvector((i32)quads, f32);
     halves *= (f32)(u64{} + ((u64{} + std::bit_cast<std::uint32_t>(1.0f)) << 32 |
                              std::bit_cast<std::uint32_t>(10000.0f)));
     halves += (f32)((u64)halves >> 32);
-    bad |= (u64)(halves >= 16777216.0f) & 0xffffffff;
     // The divisor's place: twice the digits after the point (the bytes above
-    // it; all eight when there is none, and 16 is then 0 in 4 bits), and 1
-    // for a minus sign in the first place, summed over the bytes.
+    // it; all eight when there is none), and 1 for a minus sign in the first
+    // place, summed over the bytes.
     auto minus = (u64)((u8)(b == '-') & first);
     auto places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
-    places += places >> 8;
-    places += places >> 16;
-    places += places >> 32;
-    std::memcpy(out.bad, &bad, sizeof bad);
-    std::memcpy(out.divisor, &places, sizeof places);
-    std::memcpy(out.value, &halves, sizeof halves);
+#if defined(__SSE2__)
+    if constexpr (sizeof(u64) == 16) {
+        // One instruction sums each 64-bit lane's bytes; for 16-byte
+        // vectors only, as above.
+        using i8x16 = char __attribute__((vector_size(16)));
+        places = (u64)__builtin_ia32_psadbw128((i8x16)places, i8x16{});
+    } else
+#endif
+    {
+        places += places >> 8;
+        places += places >> 16;
+        places += places >> 32;
+    }
+    out = {bad, places, (u64)halves};
+}
+
+// line_bytes loads the eight bytes before the line feeds of lines i to
+// i + lanes - 1. In the last step, the lines from count on end where the
+// last one does: their eight bytes are its own, read again.
+template <class v, bool last>
+[[gnu::always_inline]] inline void line_bytes(const unsigned char* p, const std::uint32_t* ends,
+                                              int i, int count, typename v::u64& bytes) {
+    for (int j = 0; j < v::lanes; ++j)
+        bytes[j] = load8(p + ends[!last || i + j < count ? i + j : count - 1] - 8);
+}
+
+// The narrow way: a vector of two lines a step, each line's bytes kept by
+// its size from the line feed before it (the lines past count, one less
+// than none, keep none: bad), each value divided by its power of ten on its
+// own, up to the first bad one, whose index becomes count; false then.
+template <class v, bool last>
+[[gnu::always_inline]] inline bool narrow_step(const unsigned char* p, const std::uint32_t* ends,
+                                               int i, int& count, std::uint32_t& prev,
+                                               float* values) {
+    typename v::u64 bytes, keep;
+    for (int j = 0; j < v::lanes; ++j) {
+        std::uint32_t end = ends[!last || i + j < count ? i + j : count - 1];
+        std::uint32_t len = end - prev - 1;
+        prev = end;
+        bytes[j] = load8(p + end - 8);
+        keep[j] = keep_of[len < 9 ? len : 9];
+    }
+    lanes_out<v> out;
+    read_lanes<v>(bytes, keep, out);
+    out.bad |= (typename v::u64)((typename v::f32)out.value >= 16777216.0f) & 0xffffffff;
+    // Stored whole, and read a line at a time.
+    std::uint64_t bad[v::lanes], divisor[v::lanes], value[v::lanes];
+    std::memcpy(bad, &out.bad, sizeof bad);
+    std::memcpy(divisor, &out.places, sizeof divisor);
+    std::memcpy(value, &out.value, sizeof value);
+    int n = last ? count - i : v::lanes;
+    for (int j = 0; j < n; ++j) {
+        if (bad[j] != 0) [[unlikely]] {
+            count = i + j;
+            return false;
+        }
+        auto d = static_cast<unsigned>(divisor[j] & 15);
+        // An exact float by an exact power of ten: one division, correctly
+        // rounded.
+        auto w = std::bit_cast<float>(static_cast<std::uint32_t>(value[j]));
+        values[j] = w / signed_pow10[d / 2][d % 2];
+    }
+    return true;
+}
+
+// evens joins the low 32 bits of each 64-bit lane of a and then of b, in
+// order: a vector of 32-bit lanes, one a line of both.
+template <class v>
+[[gnu::always_inline]] inline void evens(const typename v::u64& a, const typename v::u64& b,
+                                         typename v::u32& out) {
+    auto a32 = (typename v::u32)a;
+    auto b32 = (typename v::u32)b;
+    out = __builtin_shufflevector(a32, b32, 0, 2, 4, 6, 8, 10, 12, 14);
+}
+
+// A factor of the divisor: 10^2^bit where bit is set in places' bits 1 to
+// 3 (frac's bits 0 to 2), else 1: a float's bits chosen by a mask, the bit
+// moved to the sign and spread over the lane.
+template <class v>
+[[gnu::always_inline]] inline void factor(const typename v::u32& places, int bit, float power,
+                                          typename v::f32& out) {
+    using u32 = typename v::u32;
+    using i32 = typename v::i32;
+    auto set = (u32)((i32)(places << (31 - bit)) >> 31);
+    auto one = std::bit_cast<std::uint32_t>(1.0f);
+    out = (typename v::f32)(one ^ (set & (one ^ std::bit_cast<std::uint32_t>(power))));
+}
+
+// The wide way: two vectors of four lines a step, then their finish
+// together, one line a 32-bit lane of a vector as wide, so that the
+// finish's vector work, the same for twice the lines, costs half as much a
+// line. There a vector operation costs a quarter of one a line, less than
+// each line's scalar work that the narrow way does: the line's bytes are
+// told by the line feed before it, found in the bytes, and each line's
+// divisor is made in the vector. e holds the lines' line feeds' offsets,
+// before those of the line feeds before them (the lanes from n on end where
+// the last line does and are not stored). It returns how many lines it
+// read, up to the first bad one. A half step reads the first vector's lines
+// alone (the second's lanes the same again), so that a call whose first
+// lines are declined, as where every other line is, costs half a step.
+template <class v, bool last, bool half>
+[[gnu::always_inline]] inline int wide_step(const unsigned char* p, const std::uint32_t* ends,
+                                            int i, int count, const typename v::u32& e,
+                                            const typename v::u32& before, float* values) {
+    using u8 = typename v::u8;
+    using u32 = typename v::u32;
+    using i32 = typename v::i32;
+    using u64 = typename v::u64;
+    using f32 = typename v::f32;
+    constexpr int step = half ? v::lanes : 2 * v::lanes;
+    // The line's bytes are those above the line feed before it, the
+    // highest in the lane (the line holds none), or all eight where the
+    // lane has none: its bytes above the line feed's mark smeared down. A
+    // line longer than eight bytes has none either: it is told by its
+    // offsets, which differ by less than 2^31 (a buffer is smaller), so that
+    // the signed comparison is right.
+    lanes_out<v> a, b;
+    u64 bytes;
+    for (int h = 0; h < (half ? 1 : 2); ++h) {
+        line_bytes<v, last>(p, ends, i + h * v::lanes, count, bytes);
+        auto lf = (u64)((u8)bytes == '\n');
+        lf |= lf >> 8;
+        lf |= lf >> 16;
+        lf |= lf >> 32;
+        read_lanes<v>(bytes, ~lf, h == 0 ? a : b);
+    }
+    if constexpr (half)
+        b = a;
+    auto bad = (u32)((i32)(e - before) > 9);
+    u32 joined;
+    evens<v>(a.bad | (a.bad >> 32), b.bad | (b.bad >> 32), joined);
+    bad |= joined;
+    u32 places;
+    evens<v>(a.places, b.places, places);
+    u32 value;
+    evens<v>(a.value, b.value, value);
+    bad |= (u32)((f32)value >= 16777216.0f);
+    // An exact float by an exact power of ten, 10^frac, the product of its
+    // three factors (10^7 at most, exact, and so is every product on the
+    // way): one division, correctly rounded. The sign goes on the value,
+    // exactly, since rounding to nearest is symmetric.
+    f32 f1, f2, f4;
+    factor<v>(places, 1, 10.0f, f1);
+    factor<v>(places, 2, 100.0f, f2);
+    factor<v>(places, 3, 10000.0f, f4);
+    f32 q = (f32)(value ^ (places << 31)) / (f1 * f2 * f4);
+    // The bad lanes joined, to one test for the step; found one by one only
+    // when a line is declined.
+    auto wide_bad = (u64)bad;
+    std::uint64_t any = 0;
+    for (int j = 0; j < v::lanes; ++j)
+        any |= wide_bad[j];
+    if (!last && any == 0) [[likely]] {
+        std::memcpy(values, &q, step * sizeof(float));
+        return step;
+    }
+    int n = last ? count - i : step;
+    int good = 0;
+    while (good < n && bad[good] == 0)
+        ++good;
+    for (int j = 0; j < good; ++j)
+        values[j] = q[j];
+    return good;
 }
 
 // read_plain_with is inlined into each way, so that its vectors are
-// compiled for that way's processor. It reads a vector of lines, then takes
-// their values up to the first bad one: a declined line costs the lines of
-// its vector at most.
+// compiled for that way's processor. A declined line costs the lines of its
+// step at most.
 template <class v>
 [[gnu::always_inline]] inline int read_plain_with(const unsigned char* p, std::uint32_t first,
                                                   const std::uint32_t* ends, int count,
@@ -172,37 +331,59 @@ template <class v>
     // else the first line goes to the scanner, as declined.
     if (count == 0 || p + first - lo < 8)
         return 0;
-    std::uint32_t prev = first - 1;
-    // take stores the values of lines i to i + n - 1 of a vector, up to the
-    // first bad one, and tells whether all were good.
-    auto take = [&](const lanes_out& out, int i, int n) {
-        for (int j = 0; j < n; ++j) {
-            if (out.bad[j] != 0) [[unlikely]] {
-                count = i + j;
-                return false;
-            }
-            auto d = static_cast<unsigned>(out.divisor[j] & 15);
-            // An exact float by an exact power of ten: one division,
-            // correctly rounded.
-            auto w = std::bit_cast<float>(static_cast<std::uint32_t>(out.value[j]));
-            values[i + j] = w / signed_pow10[d / 2][d % 2];
+    if constexpr (v::lanes == 2) {
+        std::uint32_t prev = first - 1;
+        int i = 0;
+        for (; i + v::lanes <= count; i += v::lanes) {
+            if (!narrow_step<v, false>(p, ends, i, count, prev, values + i))
+                return count;
         }
-        return true;
-    };
-    int i = 0;
-    for (; i + v::lanes <= count; i += v::lanes) {
-        lanes_out out{};
-        lanes_of<v, false>(p, ends, i, count, prev, out);
-        prev = ends[i + v::lanes - 1];
-        if (!take(out, i, v::lanes))
+        if (i < count)
+            narrow_step<v, true>(p, ends, i, count, prev, values + i);
+        return count;
+    } else {
+        // The first line's bytes are told from the bytes before it by the
+        // line feed before it, which the wide way needs there.
+        if ((p + first)[-1] != '\n')
+            return 0;
+        using u32 = typename v::u32;
+        constexpr int step = 2 * v::lanes;
+        // e holds each line's line feed's offset, before the one before it.
+        // First a half step, the second vector's lanes those of the first
+        // again, and its lanes past count the last line's.
+        u32 e, before;
+        if (count < v::lanes) {
+            for (int j = 0; j < step; ++j) {
+                int k = j % v::lanes < count ? j % v::lanes : count - 1;
+                e[j] = ends[k];
+                before[j] = k == 0 ? first - 1 : ends[k - 1];
+            }
+            return wide_step<v, true, true>(p, ends, 0, count, e, before, values);
+        }
+        for (int j = 0; j < step; ++j) {
+            e[j] = ends[j % v::lanes];
+            before[j] = j % v::lanes == 0 ? first - 1 : ends[j % v::lanes - 1];
+        }
+        int i = wide_step<v, false, true>(p, ends, 0, count, e, before, values);
+        if (i < v::lanes)
+            return i;
+        // Then whole steps, from ends[i - 1] on.
+        for (; i + step <= count; i += step) {
+            std::memcpy(&e, ends + i, sizeof e);
+            std::memcpy(&before, ends + i - 1, sizeof before);
+            int good = wide_step<v, false, false>(p, ends, i, count, e, before, values + i);
+            if (good < step)
+                return i + good;
+        }
+        if (i == count)
             return count;
+        // The last lines' offsets, and past count the last one's again.
+        for (int j = 0; j < step; ++j) {
+            e[j] = ends[i + j < count ? i + j : count - 1];
+            before[j] = j > 0 ? e[j - 1] : ends[i - 1];
+        }
+        return i + wide_step<v, true, false>(p, ends, i, count, e, before, values + i);
     }
-    if (i < count) {
-        lanes_out out{};
-        lanes_of<v, true>(p, ends, i, count, prev, out);
-        take(out, i, count - i);
-    }
-    return count;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "lanes/vector_unit.hpp"
+#include "unit/vector_unit.hpp"
 
 namespace ctof {
 
@@ -17,9 +17,9 @@ namespace ctof {
 // other line the lanes decline, for the general scanner.
 
 // The lines that read_plain reads at most in one call, and the most it reads
-// at once.
+// in one step.
 inline constexpr int plain_max = 128;
-inline constexpr int lanes_max = 4;
+inline constexpr int lanes_max = 8;
 
 // read_plain reads lines of the bytes at p: the first from offset first,
 // ending at the offset ends[0] (its line feed's place, as the index gives
@@ -28,17 +28,19 @@ inline constexpr int lanes_max = 4;
 // the first line that is no plain number, and returns that line's index,
 // count when every line is plain. It loads the eight bytes before each line
 // feed, which must lie from lo on (the buffer's start): when the first
-// line's do not, it declines that line.
+// line's do not, it declines that line. The wide way tells a line's bytes
+// from those before it by the line feed before it, and so declines a first
+// line that does not start after one too (the scanner reads it).
 int read_plain(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends, int count,
                const unsigned char* lo, float* values) noexcept;
 
 // The ways that read_plain may take, which the tests call each: narrow, in
 // vectors of 16 bytes, two lines at once, which every processor has or
-// compiles as plain code; wide, in vectors of 32 bytes, four lines at once,
-// where it is compiled in and the processor has them (AVX2 on x86-64:
-// wide_lanes_at_hand tells, lanes/vector_unit.hpp; elsewhere it is the
-// narrow way). read_plain takes the wide way where it is at hand, chosen
-// once at start-up.
+// compiles as plain code; wide, in vectors of 32 bytes, four lines a vector
+// and eight a step, where it is compiled in and the processor has them
+// (AVX2 on x86-64: wide_lanes_at_hand tells, unit/vector_unit.hpp;
+// elsewhere it is the narrow way). read_plain takes the wide way where it
+// is at hand, chosen once at start-up.
 int read_plain_narrow(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
                       int count, const unsigned char* lo, float* values) noexcept;
 int read_plain_wide(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "index/line_index.hpp"
@@ -345,6 +346,54 @@ inline void take_line_feed(cursor& c, std::uint64_t& line) noexcept {
     }
 }
 
+// The readings of the numbers that the lanes read are stored 16 bytes at a
+// time where pointers have 64 bits: kind and line in one vector, which the
+// next reading's is one line past; text and end, the byte after the line
+// feed before the line and its own line feed, in another, from the two
+// offsets side by side in ends.
+constexpr bool fill_by_vectors = outcome::number == outcome{} && offsetof(reading, line) == 8 &&
+                                 offsetof(reading, text) == 16 && offsetof(reading, end) == 24 &&
+                                 sizeof(reading) == 32 && sizeof(std::uintptr_t) == 8;
+
+// fill_numbers writes the readings r[0, n) of lines from line on, the line
+// feed before the first at base + at[0] and each one's own at base + at[1]
+// on.
+inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned char* base,
+                         const std::uint32_t* at) noexcept {
+    if constexpr (fill_by_vectors) {
+        using u64x2 = std::uint64_t __attribute__((vector_size(16)));
+        using u32x4 = std::uint32_t __attribute__((vector_size(16)));
+        u64x2 kind_line = {0, line};
+        auto b = reinterpret_cast<std::uintptr_t>(base);
+        const u64x2 from_base = {b + 1, b};
+        for (int i = 0; i < n; ++i) {
+            // The two offsets, each widened to 64 bits by the zeros put
+            // above it (after it on a big-endian processor): one load and
+            // one interleave.
+            std::uint64_t two;
+            std::memcpy(&two, at + i, sizeof two);
+            auto both = (u32x4)u64x2{two, 0};
+            u64x2 wide;
+            if constexpr (std::endian::native == std::endian::little)
+                wide = (u64x2)__builtin_shufflevector(both, u32x4{}, 0, 4, 1, 5);
+            else
+                wide = (u64x2)__builtin_shufflevector(both, u32x4{}, 4, 0, 5, 1);
+            u64x2 text_end = wide + from_base;
+            auto to = reinterpret_cast<unsigned char*>(r + i);
+            std::memcpy(to, &kind_line, sizeof kind_line);
+            std::memcpy(to + 16, &text_end, sizeof text_end);
+            kind_line += u64x2{0, 1};
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            r[i].kind = outcome::number;
+            r[i].line = line + static_cast<std::uint64_t>(i);
+            r[i].text = reinterpret_cast<const char*>(base + at[i] + 1);
+            r[i].end = reinterpret_cast<const char*>(base + at[i + 1]);
+        }
+    }
+}
+
 } // namespace
 
 // The block's later readings come from the lines whose line feeds are held:
@@ -378,18 +427,18 @@ int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]
                 std::uint32_t first = j == 0 ? 0 : ends[j - 1] + 1;
                 int count = std::min(k - j, static_cast<int>(last - r));
                 int plain = read_plain(base, first, ends + j, count, c.in->buf, v);
-                const unsigned char* s = base + first;
-                for (int i = j; i < j + plain; ++i, ++r) {
+                if (plain > 0) {
                     r->kind = outcome::number;
-                    r->line = line++;
-                    r->text = reinterpret_cast<const char*>(s);
-                    s = base + ends[i];
-                    r->end = reinterpret_cast<const char*>(s);
-                    ++s;
+                    r->line = line;
+                    r->text = reinterpret_cast<const char*>(base + first);
+                    r->end = reinterpret_cast<const char*>(base + ends[j]);
+                    fill_numbers(r + 1, plain - 1, line + 1, base, ends + j);
+                    r += plain;
+                    line += static_cast<std::uint64_t>(plain);
+                    c.p = base + ends[j + plain - 1] + 1;
                 }
                 v += plain;
                 j += plain;
-                c.p = s;
                 if (j == k || r == last)
                     break;
                 // Line j is declined: the scanner reads on until the cursor

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lanes/vector_unit.hpp"
+#include "unit/vector_unit.hpp"
 
 namespace ctof {
 

@@ -9,11 +9,11 @@
 // says whether the wide way is compiled in.
 
 // CTOF_WIDE_LANES is the build's choice, 1 or 0 (the CMake option of that
-// name, on by default), given to every target that links ctof_lanes; a
+// name, on by default), given to every target that links ctof_unit; a
 // file that includes this header without it would compile other ways than
 // the library it links.
 #if !defined(CTOF_WIDE_LANES)
-#error "CTOF_WIDE_LANES is not defined: link the target ctof_lanes, which defines it"
+#error "CTOF_WIDE_LANES is not defined: link the target ctof_unit, which defines it"
 #endif
 
 // CTOF_WIDE_WAY is 1 where the wide way is compiled in: asked for, on
