@@ -21,8 +21,8 @@
 #include "batch_buffer.hpp"
 #include "conversion_digest.hpp"
 #include "convert/convert_block.hpp"
-#include "unit/vector_unit.hpp"
 #include "sweep.hpp"
+#include "unit/vector_unit.hpp"
 #include <ctof/fahrenheit.hpp>
 
 using namespace ctof;
