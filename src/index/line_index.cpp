@@ -50,7 +50,7 @@ inline std::uint32_t line_feeds(const unsigned char* p) {
 // in some nine lines (ends has index_slack places past max for the offsets
 // past it); then 16 bytes a step, then byte by byte.
 inline std::uint32_t* index_from(const unsigned char* p, std::uint32_t size, std::uint32_t at,
-                                 std::uint32_t* o, std::uint32_t* const last) {
+                                 std::uint32_t* o, const std::uint32_t* last) {
     for (; at + 64 <= size && o < last; at += 64) {
         std::uint64_t m = line_feeds(p + at) | std::uint64_t{line_feeds(p + at + 16)} << 16 |
                           std::uint64_t{line_feeds(p + at + 32)} << 32 |
