@@ -50,6 +50,7 @@ constexpr std::size_t between_size = between.size();
 // it how many bytes before the answer's start it is stored: 3 less the sign
 // and the digits beyond the first. Stored as eight bytes, the piece is
 // followed by that count, where the decimals' piece goes next.
+static_assert(result.ends_with("is "));
 constexpr std::size_t lead_sign = 1024;
 struct lead_pieces {
     std::uint32_t piece[2 * lead_sign][2];
