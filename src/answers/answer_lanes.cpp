@@ -52,8 +52,12 @@ constexpr std::size_t between_size = between.size();
 // followed by that count, where the decimals' piece goes next.
 static_assert(result.ends_with("is "));
 constexpr std::size_t lead_sign = 1024;
+struct lead_piece {
+    std::uint32_t bytes;
+    std::int32_t at; // where it is stored from the answer's start: 0 to -3
+};
 struct lead_pieces {
-    std::uint32_t piece[2 * lead_sign][2];
+    lead_piece piece[2 * lead_sign];
 };
 constexpr std::uint32_t little(std::uint32_t bytes) {
     return std::endian::native == std::endian::little ? bytes : __builtin_bswap32(bytes);
@@ -75,8 +79,7 @@ constexpr lead_pieces make_leads() {
             std::uint32_t piece = 0;
             for (std::size_t k = 0; k < 4; ++k)
                 piece |= std::uint32_t{static_cast<unsigned char>(text[n - 4 + k])} << 8 * k;
-            t.piece[i + lead_sign * negative][0] = little(piece);
-            t.piece[i + lead_sign * negative][1] = static_cast<std::uint32_t>(7 - n);
+            t.piece[i + lead_sign * negative] = {little(piece), static_cast<std::int32_t>(n) - 7};
         }
     }
     return t;
@@ -235,9 +238,9 @@ template <class v>
         }
         char* out = p;
         for (int j = 0; j < v::lanes; ++j) {
-            const std::uint32_t* lead = leads.piece[pieces.lead[j]];
-            char* q = out - lead[1];
-            std::memcpy(q, lead, 8);
+            const lead_piece& lead = leads.piece[pieces.lead[j]];
+            char* q = out + lead.at;
+            std::memcpy(q, &lead, sizeof lead);
             std::memcpy(q + 4, pieces.decimals[j], 8);
             char* end = q + 11;
             std::memcpy(end + at(0), &t0, size);
