@@ -47,9 +47,9 @@ constexpr std::size_t between_size = between.size();
 //
 // leads[i + 1024 negative] holds the integer part's piece for the integer
 // part i < 1000, as stored (byte 0 first, on either byte order), and after
-// it how many bytes before the answer's start it is stored: 3 less the sign
-// and the digits beyond the first. Stored as eight bytes, the piece is
-// followed by that count, where the decimals' piece goes next.
+// it where it is stored from the answer's start: the sign and the digits
+// beyond the first, less 3. Stored as eight bytes, the piece is followed by
+// that offset, where the decimals' piece goes next.
 static_assert(result.ends_with("is "));
 constexpr std::size_t lead_sign = 1024;
 struct lead_piece {
