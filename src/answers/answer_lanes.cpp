@@ -38,37 +38,43 @@ constexpr int lanes_max = wide::lanes;
 
 constexpr std::size_t between_size = between.size();
 
-// An answer's text stands in two pieces, so that the stores need no shift
-// of its bytes by its length. The integer part's piece is the four bytes
-// that end with its last digit: the sign or a space before three digits,
-// and before fewer the result text's last bytes, "is " (which stand there
-// already: the piece is stored over them). The decimals' piece is the point
-// and the six decimals, and one byte that the text after it overwrites.
+// An answer's text is stored in pieces whose bytes need no shift by the
+// number's length. The integer part's piece is the 16 bytes that end with
+// its last digit: the sign and the digits, and before them the last bytes
+// of the text between answers, or before a block's first answer of the
+// result text, which are the same (between ends with result), stored again
+// over themselves. The decimals' piece is the point, the six decimals and
+// between's first dec_covers bytes. The rest of between is stored in
+// chunks, up to its last lead_covers bytes: the next answer's integer piece
+// stores those, or the tail where the lanes stop.
 //
-// leads[i + 1024 negative] holds the integer part's piece for the integer
-// part i < 1000, as stored (byte 0 first, on either byte order), and after
-// it where it is stored from the answer's start: the sign and the digits
-// beyond the first, less 3. Stored as eight bytes, the piece is followed by
-// that offset, where the decimals' piece goes next.
-static_assert(result.ends_with("is "));
+// The entry e = i + 1024 negative of leads, for the integer part i < 1000,
+// holds the integer part's piece at bytes[16 e], as stored, and at[2 e]
+// where its last four bytes are stored from the answer's start: the sign
+// and the digits beyond the first, less 3 (0 to -3). The lanes give 2 e,
+// which both arrays take as the scale of their addresses.
+static_assert(result.ends_with("is ") && result.size() >= 16);
 constexpr std::size_t lead_sign = 1024;
-struct lead_piece {
-    std::uint32_t bytes;
-    std::int32_t at; // where it is stored from the answer's start: 0 to -3
-};
+constexpr std::size_t lead_size = 16;
+constexpr std::size_t lead_covers = lead_size - 4; // of the text before it
+constexpr std::size_t dec_covers = 9;              // of the text after it
 struct lead_pieces {
-    lead_piece piece[2 * lead_sign];
+    char bytes[2 * lead_sign * lead_size];
+    std::int8_t at[2 * lead_sign * 2];
 };
 constexpr std::uint32_t little(std::uint32_t bytes) {
     return std::endian::native == std::endian::little ? bytes : __builtin_bswap32(bytes);
 }
 constexpr lead_pieces make_leads() {
     lead_pieces t{};
-    for (std::uint32_t negative = 0; negative < 2; ++negative) {
-        for (std::uint32_t i = 0; i < 1000; ++i) {
-            // "is ", the sign, the digits: the last four bytes of those.
-            char text[8] = {'i', 's', ' '};
-            std::size_t n = 3;
+    for (std::size_t negative = 0; negative < 2; ++negative) {
+        for (std::size_t i = 0; i < 1000; ++i) {
+            // The text between answers, the sign, the digits: the last 16
+            // bytes of those.
+            char text[between_size + 4] = {};
+            std::size_t n = 0;
+            for (char c : between)
+                text[n++] = c;
             if (negative != 0)
                 text[n++] = '-';
             if (i >= 100)
@@ -76,22 +82,29 @@ constexpr lead_pieces make_leads() {
             if (i >= 10)
                 text[n++] = static_cast<char>('0' + i / 10 % 10);
             text[n++] = static_cast<char>('0' + i % 10);
-            std::uint32_t piece = 0;
-            for (std::size_t k = 0; k < 4; ++k)
-                piece |= std::uint32_t{static_cast<unsigned char>(text[n - 4 + k])} << 8 * k;
-            t.piece[i + lead_sign * negative] = {little(piece), static_cast<std::int32_t>(n) - 7};
+            std::size_t e = i + lead_sign * negative;
+            for (std::size_t k = 0; k < lead_size; ++k)
+                t.bytes[lead_size * e + k] = text[n - lead_size + k];
+            t.at[2 * e] = static_cast<std::int8_t>(static_cast<int>(n - between_size) - 4);
         }
     }
     return t;
 }
 constexpr lead_pieces leads = make_leads();
 
+// between's bytes from k on, as a 32-bit word stored (byte k first).
+constexpr std::uint32_t between_word(std::size_t k) {
+    std::uint32_t w = 0;
+    for (std::size_t j = 0; j < 4; ++j)
+        w |= std::uint32_t{static_cast<unsigned char>(between[k + j])} << 8 * j;
+    return little(w);
+}
+
 // What the lanes compute for each value of a vector, for the stores after
-// them: where its lead piece is in leads; its decimals' piece, eight bytes
-// as stored.
+// them: twice its entry in leads; its decimals' piece, 16 bytes as stored.
 struct answer_pieces {
     std::uint32_t lead[lanes_max];
-    std::uint32_t decimals[lanes_max][2];
+    std::uint32_t decimals[lanes_max][4];
 };
 
 // little_lanes gives each lane's bytes in the order stored, byte 0 the
@@ -102,43 +115,72 @@ template <class u32>
         x = x >> 24 | (x >> 8 & 0xff00) | (x << 8 & 0xff0000) | x << 24;
 }
 
-// interleave stores first[j] and second[j] side by side in out[j], for
-// each lane j.
+// decimal_pieces stores each value's decimals' piece in out: its eight
+// bytes, a 64-bit lane of low or high, then between's bytes 1 to 8, the
+// words of each 64-bit lane of rest. low holds the bytes of values 0 and 1,
+// high those of 2 and 3; on the wide way, as the processor's unpacking goes,
+// within each 16-byte half: low holds values 0, 1, 4 and 5, high 2, 3, 6
+// and 7.
 template <class v>
-[[gnu::always_inline]] inline void interleave(std::uint32_t (&out)[lanes_max][2],
-                                              typename v::u32& first, typename v::u32& second) {
+[[gnu::always_inline]] inline void
+decimal_pieces(std::uint32_t (&out)[lanes_max][4], const typename v::u32& low,
+               const typename v::u32& high, const typename v::u32& rest) {
     auto* bytes = reinterpret_cast<char*>(&out);
+    constexpr std::size_t piece = sizeof out[0];
     if constexpr (v::lanes == 4) {
-        auto a = __builtin_shufflevector(first, second, 0, 4, 1, 5);
-        auto b = __builtin_shufflevector(first, second, 2, 6, 3, 7);
-        std::memcpy(bytes, &a, sizeof a);
-        std::memcpy(bytes + sizeof a, &b, sizeof b);
+        auto p0 = __builtin_shufflevector(low, rest, 0, 1, 4, 5);
+        auto p1 = __builtin_shufflevector(low, rest, 2, 3, 4, 5);
+        auto p2 = __builtin_shufflevector(high, rest, 0, 1, 4, 5);
+        auto p3 = __builtin_shufflevector(high, rest, 2, 3, 4, 5);
+        std::memcpy(bytes, &p0, piece);
+        std::memcpy(bytes + piece, &p1, piece);
+        std::memcpy(bytes + 2 * piece, &p2, piece);
+        std::memcpy(bytes + 3 * piece, &p3, piece);
     } else {
         static_assert(v::lanes == 8);
-        auto a = __builtin_shufflevector(first, second, 0, 8, 1, 9, 2, 10, 3, 11);
-        auto b = __builtin_shufflevector(first, second, 4, 12, 5, 13, 6, 14, 7, 15);
-        std::memcpy(bytes, &a, sizeof a);
-        std::memcpy(bytes + sizeof a, &b, sizeof b);
+        // The pieces of values 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+        auto p04 = __builtin_shufflevector(low, rest, 0, 1, 8, 9, 4, 5, 12, 13);
+        auto p15 = __builtin_shufflevector(low, rest, 2, 3, 10, 11, 6, 7, 14, 15);
+        auto p26 = __builtin_shufflevector(high, rest, 0, 1, 8, 9, 4, 5, 12, 13);
+        auto p37 = __builtin_shufflevector(high, rest, 2, 3, 10, 11, 6, 7, 14, 15);
+        const char* p[4] = {
+            reinterpret_cast<const char*>(&p04), reinterpret_cast<const char*>(&p15),
+            reinterpret_cast<const char*>(&p26), reinterpret_cast<const char*>(&p37)};
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::memcpy(bytes + k * piece, p[k], piece);
+            std::memcpy(bytes + (k + 4) * piece, p[k] + piece, piece);
+        }
     }
 }
 
-// any_lane tells whether a lane of m, each all ones or zero, is set: on
+// alternate sets out, the way's vector of 32-bit lanes, to a, b, a, b, ...
+// (given by reference: no 32-byte vector is passed as a value).
+template <class v>
+[[gnu::always_inline]] inline void alternate(std::uint32_t a, std::uint32_t b,
+                                             typename v::u32& out) {
+    if constexpr (v::lanes == 4)
+        out = typename v::u32{a, b, a, b};
+    else
+        out = typename v::u32{a, b, a, b, a, b, a, b};
+}
+
+// all_lanes tells whether every lane of m, each all ones or zero, is set: on
 // x86-64 from the bytes' high bits (pmovmskb) of its halves joined.
 template <class u32>
-[[gnu::always_inline]] inline bool any_lane(const u32& m) {
+[[gnu::always_inline]] inline bool all_lanes(const u32& m) {
 #if defined(__SSE2__)
     using chars16 = char __attribute__((vector_size(16)));
     chars16 halves[sizeof m / 16];
     std::memcpy(halves, &m, sizeof m);
     chars16 joined = halves[0];
     for (std::size_t k = 1; k < sizeof m / 16; ++k)
-        joined |= halves[k];
-    return __builtin_ia32_pmovmskb128(joined) != 0;
+        joined &= halves[k];
+    return __builtin_ia32_pmovmskb128(joined) == 0xffff;
 #else
-    std::uint32_t any = 0;
+    std::uint32_t all = ~0u;
     for (std::size_t j = 0; j < sizeof m / 4; ++j)
-        any |= m[j];
-    return any != 0;
+        all &= m[j];
+    return all == ~0u;
 #endif
 }
 
@@ -156,7 +198,7 @@ template <class v>
     // fixed6::common, lane by lane, on the magnitude: a NaN compares false,
     // and is outside.
     auto magnitude = (f32)(bits & 0x7fffffff);
-    if (any_lane((u32)((magnitude < 0.5f) | !(magnitude < 1000.0f))))
+    if (!all_lanes((u32)((magnitude >= 0.5f) & (magnitude < 1000.0f))))
         return false;
     // fixed6::scaled_parts, lane by lane: the integer part i and the
     // fraction, both exact (as there); then the decimals, the fraction times
@@ -165,18 +207,20 @@ template <class v>
     // 2^-24 below 1, 10^6 = 2^6 15625, and the sum below 2^20 has at most
     // 44 bits after its first. Its integer part rounds halves up; a half,
     // where the sum is an integer, is F = fraction 2^24 with the low 18 bits
-    // 2^17 (as 15625 is odd), and an odd result then goes down by one.
+    // 2^17 (as 15625 is odd), and an odd result then goes down by one, its
+    // low bit cleared.
     auto i = (u32) __builtin_convertvector(magnitude, i32);
     auto fraction = magnitude - __builtin_convertvector((i32)i, f32);
     auto up = __builtin_convertvector(fraction, f64) * 1e6 + 0.5;
     auto d = (u32) __builtin_convertvector(up, i32);
     auto F = (u32) __builtin_convertvector(fraction * 0x1p24f, i32);
     auto half = (u32)(F << 14 == 0x80000000u);
-    d -= d & half & 1;
-    // The rounded decimals may be 10^6, which carries into i: rarely, and
-    // then format_common writes the vector's answers.
-    if (any_lane((u32)(d == 1000000)))
-        return false;
+    d &= ~(half >> 31);
+    // The rounded decimals may be 10^6, which carries into i: only below 16,
+    // where a float's spacing is below 10^-6, so i stays below 1000.
+    auto carry = (u32)(d == 1000000);
+    i -= carry;
+    d &= ~carry;
     // The six decimals, three and three, in the two halves of a lane: d /
     // 1000 from the float quotient, which falls short of the next integer by
     // at least 0.001 less its error, below 2^-14 for a quotient below 1000
@@ -189,17 +233,41 @@ template <class v>
     u16 tens_units = x - hundreds * 100;
     u16 tens = (tens_units * 103) >> 10;
     u16 units = tens_units - tens * 10;
-    // In bytes: hundreds and tens, h1 t1 h2 t2; units, u1 0 u2 0. The piece
-    // is the point and h1 t1 u1, then h2 t2 u2 (and a byte overwritten):
-    // the digits placed by shifts, then the characters added.
-    auto ht = (u32)(hundreds | tens << 8);
-    auto u = (u32)units;
-    u32 first = ((ht << 16 >> 8) | u << 24) + 0x3030302e;
-    u32 second = (ht >> 16 | (u >> 16 << 16)) + 0x30303030;
-    little_lanes(first);
-    little_lanes(second);
-    interleave<v>(out.decimals, first, second);
-    u32 lead = i + (bits >> 31 << 10);
+    // Each value's eight bytes: the point, h1 t1 u1, h2 t2 u2, and
+    // between's first byte. In bytes, hundreds and tens are h1 t1 h2 t2, and
+    // units u1 0 u2 0: the digits placed, then the characters added.
+    auto ht = hundreds | tens << 8;
+    u32 chars;
+    alternate<v>(little(0x3030302e),
+                 little(0x303030 | std::uint32_t{static_cast<unsigned char>(between[0])} << 24),
+                 chars);
+    u32 low, high;
+    if constexpr (v::lanes == 4) {
+        auto u = (u32)units;
+        u32 first = (u32)ht << 16 >> 8 | u << 24;
+        u32 second = (u32)ht >> 16 | (u >> 16 << 16);
+        little_lanes(first);
+        little_lanes(second);
+        low = __builtin_shufflevector(first, second, 0, 4, 1, 5) + chars;
+        high = __builtin_shufflevector(first, second, 2, 6, 3, 7) + chars;
+    } else {
+        // The 16-bit halves of ht beside those of units, h1 t1 u1 0 h2 t2
+        // u2 0, as the processor unpacks them in each 16-byte half; then the
+        // first four bytes one up. Little-endian: x86-64's.
+        static_assert(std::endian::native == std::endian::little);
+        low = (u32)__builtin_shufflevector(ht, units, 0, 16, 1, 17, 2, 18, 3, 19, 8, 24, 9, 25, 10,
+                                           26, 11, 27);
+        high = (u32)__builtin_shufflevector(ht, units, 4, 20, 5, 21, 6, 22, 7, 23, 12, 28, 13, 29,
+                                            14, 30, 15, 31);
+        u32 by;
+        alternate<v>(8, 0, by);
+        low = (low << by) + chars;
+        high = (high << by) + chars;
+    }
+    u32 rest;
+    alternate<v>(between_word(1), between_word(5), rest);
+    decimal_pieces<v>(out.decimals, low, high, rest);
+    u32 lead = (i + (bits >> 31 << 10)) << 1;
     std::memcpy(out.lead, &lead, sizeof lead);
     return true;
 }
@@ -209,52 +277,55 @@ template <class v>
 template <class v>
 [[gnu::always_inline]] inline const float* put_common_with(char*& p, const float* f,
                                                            const float* last) {
-    // The text between answers, in the way's vectors, loaded once: whole
-    // ones from its start, the last one ending where it ends. Six at most
-    // (of 16 bytes), each a variable of its own, which compilers keep in a
-    // register where an array would stay in memory.
+    // The text between answers from dec_covers to lead_covers before its
+    // end, in the way's vectors, loaded once. Four at most (of 16 bytes),
+    // each a variable of its own, which compilers keep in a register where
+    // an array would stay in memory.
     using chunk = typename v::chunk;
     constexpr std::size_t size = sizeof(chunk);
-    constexpr std::size_t chunks = (between_size + size - 1) / size;
-    static_assert(chunks <= 6);
-    auto at = [](std::size_t k) { return std::min(k * size, between_size - size); };
-    chunk t0, t1, t2, t3, t4, t5;
+    constexpr std::size_t chunks = (between_size - lead_covers - dec_covers + size - 1) / size;
+    static_assert(chunks <= 4 && dec_covers + chunks * size <= between_size);
+    auto at = [](std::size_t k) { return dec_covers + k * size; };
+    chunk t0, t1, t2, t3;
     std::memcpy(&t0, between.data() + at(0), size);
     std::memcpy(&t1, between.data() + at(1), size);
-    std::memcpy(&t2, between.data() + at(2), size);
-    std::memcpy(&t3, between.data() + at(3), size);
-    std::memcpy(&t4, between.data() + at(4), size);
-    std::memcpy(&t5, between.data() + at(5), size);
-    while (last - f >= v::lanes) {
+    std::memcpy(&t2, between.data() + at(2 % chunks), size);
+    std::memcpy(&t3, between.data() + at(3 % chunks), size);
+    // The last answer's text between is whole only with its last bytes,
+    // which the next lead piece would store: stored where the lanes stop.
+    auto tail = [&p] {
+        std::memcpy(p - lead_size, between.data() + between_size - lead_size, lead_size);
+    };
+    for (;;) {
         answer_pieces pieces;
-        if (!pieces_of<v>(f, pieces)) {
-            // A vector with a value that the lanes do not take: its values
-            // one by one, up to the first that format_common does not take.
-            const float* stop = put_common_one(p, f, f + v::lanes);
-            if (stop != f + v::lanes)
-                return stop;
-            f = stop;
-            continue;
-        }
-        char* out = p;
-        for (int j = 0; j < v::lanes; ++j) {
-            const lead_piece& lead = leads.piece[pieces.lead[j]];
-            char* q = out + lead.at;
-            std::memcpy(q, &lead, sizeof lead);
-            std::memcpy(q + 4, pieces.decimals[j], 8);
-            char* end = q + 11;
-            std::memcpy(end + at(0), &t0, size);
-            std::memcpy(end + at(1), &t1, size);
-            std::memcpy(end + at(2), &t2, size);
-            if constexpr (chunks > 3) {
-                std::memcpy(end + at(3), &t3, size);
-                std::memcpy(end + at(4), &t4, size);
-                std::memcpy(end + at(5), &t5, size);
+        while (last - f >= v::lanes && pieces_of<v>(f, pieces)) {
+            char* out = p;
+            for (int j = 0; j < v::lanes; ++j) {
+                std::size_t k = pieces.lead[j];
+                char* q = out + leads.at[k];
+                std::memcpy(q - lead_covers, leads.bytes + 8 * k, lead_size);
+                std::memcpy(q + 4, pieces.decimals[j], sizeof pieces.decimals[j]);
+                char* end = q + 11;
+                std::memcpy(end + at(0), &t0, size);
+                std::memcpy(end + at(1), &t1, size);
+                if constexpr (chunks > 2) {
+                    std::memcpy(end + at(2), &t2, size);
+                    std::memcpy(end + at(3), &t3, size);
+                }
+                out = end + between_size;
             }
-            out = end + between_size;
+            p = out;
+            f += v::lanes;
         }
-        p = out;
-        f += v::lanes;
+        tail();
+        if (last - f < v::lanes)
+            break;
+        // A vector with a value that the lanes do not take: its values one
+        // by one, up to the first that format_common does not take.
+        const float* stop = put_common_one(p, f, f + v::lanes);
+        if (stop != f + v::lanes)
+            return stop;
+        f = stop;
     }
     return put_common_one(p, f, last);
 }
