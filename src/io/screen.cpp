@@ -28,10 +28,14 @@ void message_shown() noexcept {
 }
 
 bool inside_a_line(const output& out) noexcept {
-    // Asked once, at the first message: the descriptors do not change.
-    static const bool one_screen =
-        io_same_terminal(stdin_fd, stdout_fd) && io_same_terminal(stdout_fd, stderr_fd);
-    if (!one_screen)
+    // Asked once, at the first message: the descriptors do not change. A
+    // plain flag, not a guarded static: the program has one thread, and
+    // calls nothing of the C++ runtime library.
+    static int one_screen = -1;
+    if (one_screen < 0)
+        one_screen =
+            io_same_terminal(stdin_fd, stdout_fd) && io_same_terminal(stdout_fd, stderr_fd) ? 1 : 0;
+    if (one_screen == 0)
         return false;
     char last = out.size > 0 && out.err == 0 ? out.buf[out.size - 1] : before_cursor;
     return last != '\n';
