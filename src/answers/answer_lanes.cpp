@@ -164,6 +164,19 @@ template <class v>
         out = typename v::u32{a, b, a, b, a, b, a, b};
 }
 
+// high_products sets out to each 16-bit lane's x c / 2^16, rounded down: on
+// x86-64 one instruction (SSE2's pmulhuw), elsewhere the products widened.
+[[gnu::always_inline]] inline void high_products(const narrow::u16& x, std::uint16_t c,
+                                                 narrow::u16& out) {
+#if defined(__SSE2__)
+    using i16x8 = short __attribute__((vector_size(16)));
+    out = (narrow::u16)__builtin_ia32_pmulhuw128((i16x8)x, (i16x8)(narrow::u16{} + c));
+#else
+    using wider = std::uint32_t __attribute__((vector_size(2 * narrow_vector_bytes)));
+    out = __builtin_convertvector(__builtin_convertvector(x, wider) * c >> 16, narrow::u16);
+#endif
+}
+
 // all_lanes tells whether every lane of m, each all ones or zero, is set: on
 // x86-64 from the bytes' high bits (pmovmskb) of its halves joined.
 template <class u32>
@@ -224,15 +237,27 @@ template <class v>
     // The six decimals, three and three, in the two halves of a lane: d /
     // 1000 from the float quotient, which falls short of the next integer by
     // at least 0.001 less its error, below 2^-14 for a quotient below 1000
-    // (in any rounding mode); then in each half its hundreds (x * 41 / 2^12
-    // is x / 100 for x < 1000), tens (r * 103 / 2^10 is r / 10 for r < 100)
-    // and units.
+    // (in any rounding mode); then in each half x < 1000 its hundreds, tens
+    // and units. For x < 1000, x 656 / 2^16 is x / 100 and x 6554 / 2^16 is
+    // x / 10 (the excess is below x 10^-5), one high product each on the
+    // narrow way; on the wide way, whose unit has no such product across a
+    // 32-byte vector from this shared code, x 41 / 2^12 is x / 100 and, for
+    // r < 100, r 103 / 2^10 is r / 10.
     auto hi = (u32) __builtin_convertvector(__builtin_convertvector((i32)d, f32) / 1000.0f, i32);
     auto x = (u16)(hi | (d - hi * 1000) << 16);
-    u16 hundreds = (x * 41) >> 12;
-    u16 tens_units = x - hundreds * 100;
-    u16 tens = (tens_units * 103) >> 10;
-    u16 units = tens_units - tens * 10;
+    u16 hundreds, tens, units;
+    if constexpr (v::lanes == 4) {
+        u16 tenths;
+        high_products(x, 656, hundreds);
+        high_products(x, 6554, tenths);
+        tens = tenths - hundreds * 10;
+        units = x - tenths * 10;
+    } else {
+        hundreds = (x * 41) >> 12;
+        u16 tens_units = x - hundreds * 100;
+        tens = (tens_units * 103) >> 10;
+        units = tens_units - tens * 10;
+    }
     // Each value's eight bytes: the point, h1 t1 u1, h2 t2 u2, and
     // between's first byte. In bytes, hundreds and tens are h1 t1 h2 t2, and
     // units u1 0 u2 0: the digits placed, then the characters added.
