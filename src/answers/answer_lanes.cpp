@@ -244,7 +244,9 @@ template <class v>
     // 32-byte vector from this shared code, x 41 / 2^12 is x / 100 and, for
     // r < 100, r 103 / 2^10 is r / 10.
     auto hi = (u32) __builtin_convertvector(__builtin_convertvector((i32)d, f32) / 1000.0f, i32);
-    auto x = (u16)(hi | (d - hi * 1000) << 16);
+    // d - 1000 hi < 1000 is exact modulo 2^16, so it is worked in 16-bit
+    // lanes, which SSE2 multiplies in one instruction (32-bit ones in five).
+    auto x = (u16)(hi | (u32)((u16)d - (u16)hi * 1000) << 16);
     u16 hundreds, tens, units;
     if constexpr (v::lanes == 4) {
         u16 tenths;
