@@ -305,13 +305,13 @@ template <class v>
 [[gnu::always_inline]] inline const float* put_common_with(char*& p, const float* f,
                                                            const float* last) {
     // The text between answers from dec_covers to lead_covers before its
-    // end, in the way's vectors, loaded once. Four at most (of 16 bytes),
-    // each a variable of its own, which compilers keep in a register where
-    // an array would stay in memory.
+    // end, in the way's vectors, loaded once: two of 32 bytes or four of
+    // 16, each a variable of its own, which compilers keep in a register
+    // where an array would stay in memory.
     using chunk = typename v::chunk;
     constexpr std::size_t size = sizeof(chunk);
     constexpr std::size_t chunks = (between_size - lead_covers - dec_covers + size - 1) / size;
-    static_assert(chunks <= 4 && dec_covers + chunks * size <= between_size);
+    static_assert((chunks == 2 || chunks == 4) && dec_covers + chunks * size <= between_size);
     auto at = [](std::size_t k) { return dec_covers + k * size; };
     chunk t0, t1, t2, t3;
     std::memcpy(&t0, between.data() + at(0), size);
@@ -319,7 +319,8 @@ template <class v>
     std::memcpy(&t2, between.data() + at(2 % chunks), size);
     std::memcpy(&t3, between.data() + at(3 % chunks), size);
     // The last answer's text between is whole only with its last bytes,
-    // which the next lead piece would store: stored where the lanes stop.
+    // which the next answer's integer piece stores: stored where the lanes
+    // stop.
     auto tail = [&p] {
         std::memcpy(p - lead_size, between.data() + between_size - lead_size, lead_size);
     };
