@@ -281,7 +281,7 @@ template <class v>
         // The 16-bit halves of ht beside those of units, h1 t1 u1 0 h2 t2
         // u2 0, as the processor unpacks them in each 16-byte half; then the
         // first four bytes one up. Little-endian: x86-64's.
-        static_assert(std::endian::native == std::endian::little);
+        static_assert(v::lanes == 8 && std::endian::native == std::endian::little);
         low = (u32)__builtin_shufflevector(ht, units, 0, 16, 1, 17, 2, 18, 3, 19, 8, 24, 9, 25, 10,
                                            26, 11, 27);
         high = (u32)__builtin_shufflevector(ht, units, 4, 20, 5, 21, 6, 22, 7, 23, 12, 28, 13, 29,
