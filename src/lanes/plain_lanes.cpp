@@ -64,11 +64,11 @@ constexpr std::uint64_t keep_of[10] = {0,
                                        0};
 
 // The work of one vector's lines, each in its 64-bit lane: bad, not zero
-// when the line is no plain number; places, 2 frac + negative in the low 4
-// bits (frac, the digits after the point, 0 to 7, or 8 when there is none,
-// and 16 is then 0 in 4 bits); value, the digits' value, a float, in the
-// low 32 bits (the high 32 bits are not read). The digits' value from 2^24
-// on is bad too, which the caller tells from the value.
+// when the line is no plain number; places, 2 frac + negative, 0 to 17, in
+// the low byte (frac, the digits after the point, 0 to 7, or 8 when there is
+// none), and the whole lane where it was summed by psadbw; value, the digits' value, a float, in
+// the low 32 bits (the high 32 bits are not read). The digits' value from 2^24 on is bad too, which
+// the caller tells from the value.
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
@@ -123,7 +123,16 @@ template <class v>
     // pairs 10 d0 + d1 in 16 bits (the product by 10 * 2^8 + 1 puts it in
     // the high byte), then quadruples 100 p0 + p1 in 32 bits, then
     // 10^4 q0 + q1.
-    auto pairs = ((u16)x * static_cast<std::uint16_t>(10 * 256 + 1)) >> 8;
+    u16 pairs;
+#if defined(__SSE2__) && !defined(__clang__)
+    if constexpr (sizeof(u16) == 16) {
+        // One product instruction, which GCC would otherwise make of four
+        // shifts and sums (Clang makes the product of the plain code).
+        using i16x8 = short __attribute__((vector_size(16)));
+        pairs = (u16)__builtin_ia32_pmullw128((i16x8)x, (i16x8)(u16{} + (10 * 256 + 1))) >> 8;
+    } else
+#endif
+        pairs = ((u16)x * static_cast<std::uint16_t>(10 * 256 + 1)) >> 8;
     // 100 for the low half of each 32 bits, the more significant pair, 1 for
     // the high half, on either byte order.
     auto by100 = (u16)(u32{} + ((1u << 16) | 100));
@@ -170,6 +179,15 @@ template <class v>
     out = {bad, places, (u64)halves};
 }
 
+// The divisor's place in a narrow lane as read_lanes leaves it: the lane
+// where psadbw summed it, else its low byte, the bytes above holding the
+// sums on the way.
+#if defined(__SSE2__)
+constexpr std::uint64_t place_mask = ~std::uint64_t{0};
+#else
+constexpr std::uint64_t place_mask = 0xff;
+#endif
+
 // line_bytes loads the eight bytes before the line feeds of lines i to
 // i + lanes - 1. In the last step, the lines from count on end where the
 // last one does: their eight bytes are its own, read again.
@@ -180,15 +198,32 @@ template <class v, bool last>
         bytes[j] = load8(p + ends[!last || i + j < count ? i + j : count - 1] - 8);
 }
 
+// The divisor of each line's lane, by its divisor's place (2 frac +
+// negative, frac 8 when there is no point, up to 17): 10^frac, negated
+// for a minus sign, in the low 32 bits, where the lane's value is, and 1 in
+// the high 32 bits, whose value is not read, so that one vector division
+// serves both lines and divides nothing there by zero.
+constexpr auto divisor_of = [] {
+    pow_list<std::uint64_t, 18> t{};
+    for (int d = 0; d < 18; ++d) {
+        auto power = std::bit_cast<std::uint32_t>(signed_pow10[d / 2 % 8][d % 2]);
+        t.v[d] = std::uint64_t{std::bit_cast<std::uint32_t>(1.0f)} << 32 | power;
+    }
+    return t;
+}();
+
 // The narrow way: a vector of two lines a step, each line's bytes kept by
 // its size from the line feed before it (the lines past count, one less
-// than none, keep none: bad), each value divided by its power of ten on its
-// own, up to the first bad one, whose index becomes count; false then.
+// than none, keep none: bad), both lines' values divided by their powers of
+// ten at once; the lines' bad joined to one test a step, and found one by
+// one only when one is declined (its index then becomes count; false).
 template <class v, bool last>
 [[gnu::always_inline]] inline bool narrow_step(const unsigned char* p, const std::uint32_t* ends,
                                                int i, int& count, std::uint32_t& prev,
                                                float* values) {
-    typename v::u64 bytes, keep;
+    using u64 = typename v::u64;
+    using f32 = typename v::f32;
+    u64 bytes, keep;
     for (int j = 0; j < v::lanes; ++j) {
         std::uint32_t end = ends[!last || i + j < count ? i + j : count - 1];
         std::uint32_t len = end - prev - 1;
@@ -198,23 +233,30 @@ template <class v, bool last>
     }
     lanes_out<v> out;
     read_lanes<v>(bytes, keep, out);
-    out.bad |= (typename v::u64)((typename v::f32)out.value >= 16777216.0f) & 0xffffffff;
-    // Stored whole, and read a line at a time.
-    std::uint64_t bad[v::lanes], divisor[v::lanes], value[v::lanes];
-    std::memcpy(bad, &out.bad, sizeof bad);
-    std::memcpy(divisor, &out.places, sizeof divisor);
-    std::memcpy(value, &out.value, sizeof value);
+    // The high 32 bits of a lane hold a quadruple, below 2^24: only the
+    // value's half can be 2^24 or more.
+    out.bad |= (u64)((f32)out.value >= 16777216.0f);
+    u64 divisor;
+    for (int j = 0; j < v::lanes; ++j)
+        divisor[j] = divisor_of[out.places[j] & place_mask];
+    auto q = (u64)((f32)out.value / (f32)divisor);
+    // Joined in the vector, one test for both lines.
+    auto any = out.bad | __builtin_shufflevector(out.bad, out.bad, 1, 0);
+    if (!last && any[0] == 0) [[likely]] {
+        // The lanes' low halves, the quotients, side by side.
+        using u32 = typename v::u32;
+        constexpr int low = std::endian::native == std::endian::little ? 0 : 1;
+        auto two = __builtin_shufflevector((u32)q, (u32)q, low, low + 2);
+        std::memcpy(values, &two, sizeof two);
+        return true;
+    }
     int n = last ? count - i : v::lanes;
     for (int j = 0; j < n; ++j) {
-        if (bad[j] != 0) [[unlikely]] {
+        if (out.bad[j] != 0) {
             count = i + j;
             return false;
         }
-        auto d = static_cast<unsigned>(divisor[j] & 15);
-        // An exact float by an exact power of ten: one division, correctly
-        // rounded.
-        auto w = std::bit_cast<float>(static_cast<std::uint32_t>(value[j]));
-        values[j] = w / signed_pow10[d / 2][d % 2];
+        values[j] = std::bit_cast<float>(static_cast<std::uint32_t>(q[j]));
     }
     return true;
 }
