@@ -64,11 +64,14 @@ constexpr std::uint64_t keep_of[10] = {0,
                                        0};
 
 // The work of one vector's lines, each in its 64-bit lane: bad, not zero
-// when the line is no plain number; places, 2 frac + negative, 0 to 17, in
-// the low byte (frac, the digits after the point, 0 to 7, or 8 when there is
-// none), and the whole lane where it was summed by psadbw; value, the digits' value, a float, in
-// the low 32 bits (the high 32 bits are not read). The digits' value from 2^24 on is bad too, which
-// the caller tells from the value.
+// when the line is no plain number; places, the divisor's place, in the
+// low byte, and the whole lane where psadbw summed it: 2 frac + negative in
+// the wide way (frac, the digits after the point, 0 to 7, or 8 when there
+// is none, and 16 is then 0 in 4 bits), 2 c + negative in the narrow way
+// (c, the bytes up to the point and its own, 1 to 8, or 0 when there is
+// none), 0 to 17; value, the digits' value, a float, in the low 32 bits
+// (the high 32 bits are not read). The digits' value from 2^24 on is bad
+// too, which the caller tells from the value.
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
@@ -105,19 +108,19 @@ template <class v>
     auto stray = (u64)(k & ~(digit | point | (sign & first)));
     auto pt = (u64)(point & k);
     auto digits = (u64)(digit & k);
-    auto two = pt & (0x80 * ones); // one bit a point, for the test of a second
-    // A line of sign and point alone has no digit in its last two bytes; a
-    // plain number has one there, since its one point has a digit beside it.
-    auto nodigit = ~digits & ~(digits << 8) & (std::uint64_t{1} << 63);
-    auto bad = stray | (two & (two - 1)) | nodigit;
-    // The digits alone, the point's byte, a sign's and the bytes before the
-    // line's 0 (leading zeros); then the bytes up to the point's move up
-    // one, over it: at or below it, the byte before, by the smear of its
-    // mark downwards.
-    auto x = (u64)d & digits;
+    // The bytes at and below the last point, by the smear of its mark
+    // downwards: a second point is among those below it.
     auto below = pt | (pt >> 8);
     below |= below >> 16;
     below |= below >> 32;
+    // A line of sign and point alone has no digit in its last two bytes; a
+    // plain number has one there, since its one point has a digit beside it.
+    auto nodigit = ~digits & ~(digits << 8) & (std::uint64_t{1} << 63);
+    auto bad = stray | (pt & (below >> 8)) | nodigit;
+    // The digits alone, the point's byte, a sign's and the bytes before the
+    // line's 0 (leading zeros); then the bytes up to the point's move up
+    // one, over it: at or below it, the byte before.
+    auto x = (u64)d & digits;
     x ^= (x ^ (x << 8)) & below;
     // The eight digits, the first the most significant, in the low byte:
     // pairs 10 d0 + d1 in 16 bits (the product by 10 * 2^8 + 1 puts it in
@@ -158,11 +161,17 @@ template <class v>
     halves *= (f32)(u64{} + ((u64{} + std::bit_cast<std::uint32_t>(1.0f)) << 32 |
                              std::bit_cast<std::uint32_t>(10000.0f)));
     halves += (f32)((u64)halves >> 32);
-    // The divisor's place: twice the digits after the point (the bytes above
-    // it; all eight when there is none), and 1 for a minus sign in the first
-    // place, summed over the bytes.
+    // The divisor's place, summed over the bytes: 1 for a minus sign in
+    // the first place, and 2 for each byte above the point (all eight when
+    // there is none) in the wide way, whose factors take frac's bits; in the
+    // narrow way, whose table takes any place, 2 for each byte below, a
+    // mask fewer.
     auto minus = (u64)((u8)(b == '-') & first);
-    auto places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
+    u64 places;
+    if constexpr (v::lanes == 2)
+        places = (below & (0x02 * ones)) | (minus & ones);
+    else
+        places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
 #if defined(__SSE2__)
     if constexpr (sizeof(u64) == 16) {
         // One instruction sums each 64-bit lane's bytes; for 16-byte
@@ -179,14 +188,18 @@ template <class v>
     out = {bad, places, (u64)halves};
 }
 
-// The divisor's place in a narrow lane as read_lanes leaves it: the lane
-// where psadbw summed it, else its low byte, the bytes above holding the
-// sums on the way.
+// place_of returns the divisor's place of lane j of a narrow vector as
+// read_lanes leaves it: the lane's low 16 bits where psadbw summed it (the
+// bits above are 0), else its low byte, the bytes above holding the sums
+// on the way.
+template <class v>
+[[gnu::always_inline]] inline unsigned place_of(const typename v::u64& places, int j) {
 #if defined(__SSE2__)
-constexpr std::uint64_t place_mask = ~std::uint64_t{0};
-#else
-constexpr std::uint64_t place_mask = 0xff;
+    if constexpr (sizeof(places) == 16)
+        return ((typename v::u16)places)[4 * j];
 #endif
+    return static_cast<unsigned>(places[j] & 0xff);
+}
 
 // line_bytes loads the eight bytes before the line feeds of lines i to
 // i + lanes - 1. In the last step, the lines from count on end where the
@@ -198,15 +211,17 @@ template <class v, bool last>
         bytes[j] = load8(p + ends[!last || i + j < count ? i + j : count - 1] - 8);
 }
 
-// The divisor of each line's lane, by its divisor's place (2 frac +
-// negative, frac 8 when there is no point, up to 17): 10^frac, negated
-// for a minus sign, in the low 32 bits, where the lane's value is, and 1 in
-// the high 32 bits, whose value is not read, so that one vector division
-// serves both lines and divides nothing there by zero.
+// The divisor of each line's lane, by the narrow way's place (2 c +
+// negative; c the bytes up to the point, so that frac is 8 - c, and 0 for
+// none): 10^frac, negated for a minus sign, in the low 32 bits, where the
+// lane's value is, and 1 in the high 32 bits, whose value is not read, so
+// that one vector division serves both lines and divides nothing there by
+// zero.
 constexpr auto divisor_of = [] {
     pow_list<std::uint64_t, 18> t{};
     for (int d = 0; d < 18; ++d) {
-        auto power = std::bit_cast<std::uint32_t>(signed_pow10[d / 2 % 8][d % 2]);
+        int c = d / 2;
+        auto power = std::bit_cast<std::uint32_t>(signed_pow10[c == 0 ? 0 : 8 - c][d % 2]);
         t.v[d] = std::uint64_t{std::bit_cast<std::uint32_t>(1.0f)} << 32 | power;
     }
     return t;
@@ -238,7 +253,7 @@ template <class v, bool last>
     out.bad |= (u64)((f32)out.value >= 16777216.0f);
     u64 divisor;
     for (int j = 0; j < v::lanes; ++j)
-        divisor[j] = divisor_of[out.places[j] & place_mask];
+        divisor[j] = divisor_of[place_of<v>(out.places, j)];
     auto q = (u64)((f32)out.value / (f32)divisor);
     // Joined in the vector, one test for both lines.
     auto any = out.bad | __builtin_shufflevector(out.bad, out.bad, 1, 0);
