@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "lanes/word_digits.hpp"
 
@@ -71,13 +72,25 @@ constexpr std::uint64_t keep_of[10] = {0,
 // (c, the bytes up to the point and its own, 1 to 8, or 0 when there is
 // none), 0 to 17; value, the digits' value, a float, in the low 32 bits
 // (the high 32 bits are not read). The digits' value from 2^24 on is bad
-// too, which the caller tells from the value.
+// too, which the caller tells from the value. And on the way: quads, the
+// quadruples 100 p0 + p1 of each line's two halves, a 32-bit lane each; and
+// place_bytes, the place's bytes before their sum, 0 to 3 each.
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
     typename v::u64 places;
     typename v::u64 value;
+    typename v::u32 quads;
+    typename v::u64 place_bytes;
 };
+
+// The narrow way's place, scaled: 8 times on SSE2, whose rows of divisors
+// are 16 bytes a place, twice the sum, an address's scale; else 1.
+#if defined(__SSE2__)
+constexpr std::uint64_t narrow_place_scale = 8;
+#else
+constexpr std::uint64_t narrow_place_scale = 1;
+#endif
 
 // The functions below take and give their vectors by reference: always
 // inlined, they pass none across a call, whose way of passing 32-byte
@@ -115,7 +128,11 @@ template <class v>
     below |= below >> 32;
     // A line of sign and point alone has no digit in its last two bytes; a
     // plain number has one there, since its one point has a digit beside it.
-    auto nodigit = ~digits & ~(digits << 8) & (std::uint64_t{1} << 63);
+    // The narrow way joins the marks of bad to the place's bytes, and needs
+    // every one a whole byte of ones; the wide way, any bit.
+    constexpr std::uint64_t last_byte =
+        v::lanes == 2 ? std::uint64_t{0xff} << 56 : std::uint64_t{1} << 63;
+    auto nodigit = ~digits & ~(digits << 8) & last_byte;
     auto bad = stray | (pt & (below >> 8)) | nodigit;
     // The digits alone, the point's byte, a sign's and the bytes before the
     // line's 0 (leading zeros); then the bytes up to the point's move up
@@ -165,13 +182,14 @@ template <class v>
     // the first place, and 2 for each byte above the point (all eight when
     // there is none) in the wide way, whose factors take frac's bits; in the
     // narrow way, whose table takes any place, 2 for each byte below, a
-    // mask fewer.
+    // mask fewer, and on SSE2 8 times as much (see narrow_step).
     auto minus = (u64)((u8)(b == '-') & first);
     u64 places;
     if constexpr (v::lanes == 2)
-        places = (below & (0x02 * ones)) | (minus & ones);
+        places = (below & (2 * narrow_place_scale * ones)) | (minus & (narrow_place_scale * ones));
     else
         places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
+    out.place_bytes = places;
 #if defined(__SSE2__)
     if constexpr (sizeof(u64) == 16) {
         // One instruction sums each 64-bit lane's bytes; for 16-byte
@@ -185,7 +203,10 @@ template <class v>
         places += places >> 16;
         places += places >> 32;
     }
-    out = {bad, places, (u64)halves};
+    out.bad = bad;
+    out.places = places;
+    out.value = (u64)halves;
+    out.quads = quads;
 }
 
 // place_of returns the divisor's place of lane j of a narrow vector as
@@ -194,10 +215,6 @@ template <class v>
 // on the way.
 template <class v>
 [[gnu::always_inline]] inline unsigned place_of(const typename v::u64& places, int j) {
-#if defined(__SSE2__)
-    if constexpr (sizeof(places) == 16)
-        return ((typename v::u16)places)[4 * j];
-#endif
     return static_cast<unsigned>(places[j] & 0xff);
 }
 
@@ -227,6 +244,25 @@ constexpr auto divisor_of = [] {
     return t;
 }();
 
+// The rows of the divisors for the narrow way's lines on SSE2, by the place
+// as divisor_of takes it: the first line's divisor in lane 0, the second's
+// in lane 1, and 1 in the other lanes.
+struct alignas(16) divisor_row {
+    float f[4];
+};
+template <int lane>
+constexpr auto divisor_rows = [] {
+    pow_list<divisor_row, 18> t{};
+    for (int d = 0; d < 18; ++d) {
+        int c = d / 2;
+        t.v[d] = {{1, 1, 1, 1}};
+        t.v[d].f[lane] = signed_pow10[c == 0 ? 0 : 8 - c][d % 2];
+    }
+    return t;
+}();
+constexpr const auto& first_divisor = divisor_rows<0>;
+constexpr const auto& second_divisor = divisor_rows<1>;
+
 // The narrow way: a vector of two lines a step, each line's bytes kept by
 // its size from the line feed before it (the lines past count, one less
 // than none, keep none: bad), both lines' values divided by their powers of
@@ -248,32 +284,84 @@ template <class v, bool last>
     }
     lanes_out<v> out;
     read_lanes<v>(bytes, keep, out);
-    // The high 32 bits of a lane hold a quadruple, below 2^24: only the
-    // value's half can be 2^24 or more.
-    out.bad |= (u64)((f32)out.value >= 16777216.0f);
-    u64 divisor;
-    for (int j = 0; j < v::lanes; ++j)
-        divisor[j] = divisor_of[place_of<v>(out.places, j)];
-    auto q = (u64)((f32)out.value / (f32)divisor);
-    // Joined in the vector, one test for both lines.
-    auto any = out.bad | __builtin_shufflevector(out.bad, out.bad, 1, 0);
-    if (!last && any[0] == 0) [[likely]] {
-        // The lanes' low halves, the quotients, side by side.
-        using u32 = typename v::u32;
-        constexpr int low = std::endian::native == std::endian::little ? 0 : 1;
-        auto two = __builtin_shufflevector((u32)q, (u32)q, low, low + 2);
-        std::memcpy(values, &two, sizeof two);
+#if defined(__SSE2__)
+    if constexpr (sizeof(u64) == 16) {
+        using i8x16 = char __attribute__((vector_size(16)));
+        using i16x8 = short __attribute__((vector_size(16)));
+        using i32x4 = int __attribute__((vector_size(16)));
+        using f32x4 = float __attribute__((vector_size(16)));
+        // The quadruples (up to 9999) packed to 16 bits, each line's two side
+        // by side, then joined by one product and sum, 10^4 q0 + q1: the
+        // values, exact integers, a line a 32-bit lane, both lines twice.
+        auto packed = __builtin_ia32_packssdw128((i32x4)out.quads, (i32x4)out.quads);
+        auto value =
+            __builtin_ia32_pmaddwd128(packed, i16x8{10000, 1, 10000, 1, 10000, 1, 10000, 1});
+        // A value from 2^24 on is bad, its mark spread over its line's lane.
+        auto big = value >= (1 << 24);
+        big = __builtin_shufflevector(big, big, 0, 0, 1, 1);
+        // Every mark of bad is a byte of ones: joined to the place's bytes,
+        // it makes the line's sum 255 or more, where a plain line's is 8
+        // times its place, at most 136; two such or'd stay below 255, their
+        // low three bits clear. So one test of the two sums tells both lines
+        // plain.
+        auto marked = out.place_bytes | out.bad | (u64)big;
+        auto sums = (typename v::u16)__builtin_ia32_psadbw128((i8x16)marked, i8x16{});
+        std::size_t at[2] = {sums[0], sums[4]};
+        constexpr std::size_t plain_below = 255;
+        // A row of divisors 16 bytes a place: at twice the sum.
+        auto first_rows = reinterpret_cast<const unsigned char*>(&first_divisor);
+        auto second_rows = reinterpret_cast<const unsigned char*>(&second_divisor);
+        if (!last && (at[0] | at[1]) < plain_below) [[likely]] {
+            // Each line's divisor in its lane, 1 in the others: the product
+            // of two rows, exact.
+            f32x4 first, second;
+            std::memcpy(&first, std::assume_aligned<16>(first_rows + 2 * at[0]), sizeof first);
+            std::memcpy(&second, std::assume_aligned<16>(second_rows + 2 * at[1]), sizeof second);
+            auto q = __builtin_convertvector(value, f32x4) / (first * second);
+            std::memcpy(values, &q, 2 * sizeof(float));
+            return true;
+        }
+        int n = last ? count - i : v::lanes;
+        for (int j = 0; j < n; ++j) {
+            if (at[j] >= plain_below) {
+                count = i + j;
+                return false;
+            }
+            float divisor;
+            std::memcpy(&divisor, first_rows + 2 * at[j], sizeof divisor);
+            values[j] = static_cast<float>(value[j]) / divisor;
+        }
+        return true;
+    } else
+#endif
+    {
+        // The high 32 bits of a lane hold a quadruple, below 2^24: only the
+        // value's half can be 2^24 or more.
+        out.bad |= (u64)((f32)out.value >= 16777216.0f);
+        u64 divisor;
+        for (int j = 0; j < v::lanes; ++j)
+            divisor[j] = divisor_of[place_of<v>(out.places, j)];
+        auto q = (u64)((f32)out.value / (f32)divisor);
+        // Joined in the vector, one test for both lines.
+        auto any = out.bad | __builtin_shufflevector(out.bad, out.bad, 1, 0);
+        if (!last && any[0] == 0) [[likely]] {
+            // The lanes' low halves, the quotients, side by side.
+            using u32 = typename v::u32;
+            constexpr int low = std::endian::native == std::endian::little ? 0 : 1;
+            auto two = __builtin_shufflevector((u32)q, (u32)q, low, low + 2);
+            std::memcpy(values, &two, sizeof two);
+            return true;
+        }
+        int n = last ? count - i : v::lanes;
+        for (int j = 0; j < n; ++j) {
+            if (out.bad[j] != 0) {
+                count = i + j;
+                return false;
+            }
+            values[j] = std::bit_cast<float>(static_cast<std::uint32_t>(q[j]));
+        }
         return true;
     }
-    int n = last ? count - i : v::lanes;
-    for (int j = 0; j < n; ++j) {
-        if (out.bad[j] != 0) {
-            count = i + j;
-            return false;
-        }
-        values[j] = std::bit_cast<float>(static_cast<std::uint32_t>(q[j]));
-    }
-    return true;
 }
 
 // evens joins the low 32 bits of each 64-bit lane of a and then of b, in
