@@ -366,12 +366,12 @@ inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned c
         u64x2 kind_line = {0, line};
         auto b = reinterpret_cast<std::uintptr_t>(base);
         const u64x2 from_base = {b + 1, b};
-        for (int i = 0; i < n; ++i) {
-            // The two offsets, each widened to 64 bits by the zeros put
-            // above it (after it on a big-endian processor): one load and
-            // one interleave.
+        // One reading, to, from the offsets at a: the two, each widened to
+        // 64 bits by the zeros put above it (after it on a big-endian
+        // processor), one load and one interleave.
+        auto fill = [&](reading* to, const std::uint32_t* a) {
             std::uint64_t two;
-            std::memcpy(&two, at + i, sizeof two);
+            std::memcpy(&two, a, sizeof two);
             auto both = (u32x4)u64x2{two, 0};
             u64x2 wide;
             if constexpr (std::endian::native == std::endian::little)
@@ -379,11 +379,20 @@ inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned c
             else
                 wide = (u64x2)__builtin_shufflevector(both, u32x4{}, 4, 0, 5, 1);
             u64x2 text_end = wide + from_base;
-            auto to = reinterpret_cast<unsigned char*>(r + i);
-            std::memcpy(to, &kind_line, sizeof kind_line);
-            std::memcpy(to + 16, &text_end, sizeof text_end);
+            auto bytes = reinterpret_cast<unsigned char*>(to);
+            std::memcpy(bytes, &kind_line, sizeof kind_line);
+            std::memcpy(bytes + 16, &text_end, sizeof text_end);
             kind_line += u64x2{0, 1};
+        };
+        // Two a turn, so that the loop's own steps and test come once for
+        // both.
+        reading* const pairs_end = r + (n & ~1);
+        for (; r != pairs_end; r += 2, at += 2) {
+            fill(r, at);
+            fill(r + 1, at + 1);
         }
+        if (n & 1)
+            fill(r, at);
     } else {
         for (int i = 0; i < n; ++i) {
             r[i].kind = outcome::number;
