@@ -296,17 +296,19 @@ template <class v, bool last>
         auto packed = __builtin_ia32_packssdw128((i32x4)out.quads, (i32x4)out.quads);
         auto value =
             __builtin_ia32_pmaddwd128(packed, i16x8{10000, 1, 10000, 1, 10000, 1, 10000, 1});
-        // A value from 2^24 on is bad, its mark spread over its line's lane.
+        // A value from 2^24 on is bad. Its mark lands in both lines' lanes
+        // (the values' lanes are not the lines'): the test of the two sums
+        // below still fails for either line's, and a declined step tells
+        // the lines apart by their values.
         auto big = value >= (1 << 24);
-        big = __builtin_shufflevector(big, big, 0, 0, 1, 1);
         // Every mark of bad is a byte of ones: joined to the place's bytes,
         // it makes the line's sum 255 or more, where a plain line's is 8
         // times its place, at most 136; two such or'd stay below 255, their
         // low three bits clear. So one test of the two sums tells both lines
         // plain.
-        auto marked = out.place_bytes | out.bad | (u64)big;
-        auto sums = (typename v::u16)__builtin_ia32_psadbw128((i8x16)marked, i8x16{});
-        std::size_t at[2] = {sums[0], sums[4]};
+        auto sums = (typename v::u16)__builtin_ia32_psadbw128(
+            (i8x16)(out.place_bytes | out.bad | (u64)big), i8x16{});
+        std::size_t at[2] = {((typename v::u32)sums)[0], sums[4]};
         constexpr std::size_t plain_below = 255;
         // A row of divisors 16 bytes a place: at twice the sum.
         auto first_rows = reinterpret_cast<const unsigned char*>(&first_divisor);
@@ -321,14 +323,18 @@ template <class v, bool last>
             std::memcpy(values, &q, 2 * sizeof(float));
             return true;
         }
+        // A step declined: each line's own marks summed again, without the
+        // values' marks.
+        auto own =
+            (typename v::u16)__builtin_ia32_psadbw128((i8x16)(out.place_bytes | out.bad), i8x16{});
         int n = last ? count - i : v::lanes;
         for (int j = 0; j < n; ++j) {
-            if (at[j] >= plain_below) {
+            if (own[4 * j] >= plain_below || value[j] >= (1 << 24)) {
                 count = i + j;
                 return false;
             }
             float divisor;
-            std::memcpy(&divisor, first_rows + 2 * at[j], sizeof divisor);
+            std::memcpy(&divisor, first_rows + 2 * std::size_t{own[4 * j]}, sizeof divisor);
             values[j] = static_cast<float>(value[j]) / divisor;
         }
         return true;
