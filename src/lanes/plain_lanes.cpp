@@ -50,10 +50,13 @@ inline std::uint64_t load8(const unsigned char* p) {
     return v;
 }
 
-// keep_of[len] marks the last len bytes of a word, a line's bytes before
-// its line feed: 1 to 8 of them; an empty or longer line (9, for all those)
-// keeps none, and then has no digit and is bad.
-constexpr std::uint64_t keep_of[10] = {0,
+// keep_of[len + 1] marks the last len bytes of a word, a line's bytes
+// before its line feed: 1 to 8 of them; an empty or longer line (9 + 1, for
+// all those) keeps none, and then has no digit and is bad. By len + 1, the
+// distance from the line feed before the line to its own, so that the
+// line's size needs no subtraction of its own.
+constexpr std::uint64_t keep_of[11] = {0,
+                                       0,
                                        0xff00000000000000,
                                        0xffff000000000000,
                                        0xffffff0000000000,
@@ -264,10 +267,10 @@ constexpr const auto& first_divisor = divisor_rows<0>;
 constexpr const auto& second_divisor = divisor_rows<1>;
 
 // The narrow way: a vector of two lines a step, each line's bytes kept by
-// its size from the line feed before it (the lines past count, one less
-// than none, keep none: bad), both lines' values divided by their powers of
-// ten at once; the lines' bad joined to one test a step, and found one by
-// one only when one is declined (its index then becomes count; false).
+// its distance from the line feed before it (the lines past count, at none,
+// keep none: bad), both lines' values divided by their powers of ten at
+// once; the lines' bad joined to one test a step, and found one by one only
+// when one is declined (its index then becomes count; false).
 template <class v, bool last>
 [[gnu::always_inline]] inline bool narrow_step(const unsigned char* p, const std::uint32_t* ends,
                                                int i, int& count, std::uint32_t& prev,
@@ -277,10 +280,10 @@ template <class v, bool last>
     u64 bytes, keep;
     for (int j = 0; j < v::lanes; ++j) {
         std::uint32_t end = ends[!last || i + j < count ? i + j : count - 1];
-        std::uint32_t len = end - prev - 1;
+        std::uint32_t apart = end - prev;
         prev = end;
         bytes[j] = load8(p + end - 8);
-        keep[j] = keep_of[len < 9 ? len : 9];
+        keep[j] = keep_of[apart < 10 ? apart : 10];
     }
     lanes_out<v> out;
     read_lanes<v>(bytes, keep, out);
