@@ -67,6 +67,15 @@ constexpr std::uint64_t keep_of[11] = {0,
                                        0xffffffffffffffff,
                                        0};
 
+// first_of[len + 1] marks the first of those bytes, the line's first; none
+// where the line keeps none.
+constexpr auto first_of = [] {
+    pow_list<std::uint64_t, 11> t{};
+    for (int k = 0; k < 11; ++k)
+        t.v[k] = keep_of[k] & ~(keep_of[k] << 8);
+    return t;
+}();
+
 // The work of one vector's lines, each in its 64-bit lane: bad, not zero
 // when the line is no plain number; places, the divisor's place, in the
 // low byte, and the whole lane where psadbw summed it: 2 frac + negative in
@@ -100,10 +109,13 @@ constexpr std::uint64_t narrow_place_scale = 1;
 // vectors differs with AVX and without.
 
 // read_lanes reads the lines whose eight bytes before their line feeds are
-// bytes, keep marking the bytes that are the line's.
+// bytes, keep marking the bytes that are the line's; start marks its first
+// in the narrow way, from a table as keep, and the wide way finds it from
+// keep (start is not read).
 template <class v>
 [[gnu::always_inline]] inline void read_lanes(const typename v::u64& bytes,
-                                              const typename v::u64& keep, lanes_out<v>& out) {
+                                              const typename v::u64& keep,
+                                              const typename v::u64& start, lanes_out<v>& out) {
     // A cast between these vector types keeps the bits, as a view of the
     // same bytes by lanes of another width.
     using u8 = typename v::u8;
@@ -118,7 +130,11 @@ template <class v>
     auto digit = (u8)(d < 10);
     auto point = (u8)(b == '.');
     auto sign = (u8)((b == '-') | (b == '+'));
-    auto first = (u8)(keep & ~(keep << 8)); // the line's first byte
+    u8 first;
+    if constexpr (v::lanes == 2)
+        first = (u8)start;
+    else
+        first = (u8)(keep & ~(keep << 8));
     // Bad: a byte of the line that is no digit, no point and no sign in the
     // first place; two points; no digit.
     auto stray = (u64)(k & ~(digit | point | (sign & first)));
@@ -277,16 +293,18 @@ template <class v, bool last>
                                                float* values) {
     using u64 = typename v::u64;
     using f32 = typename v::f32;
-    u64 bytes, keep;
+    u64 bytes, keep, start;
     for (int j = 0; j < v::lanes; ++j) {
         std::uint32_t end = ends[!last || i + j < count ? i + j : count - 1];
         std::uint32_t apart = end - prev;
         prev = end;
         bytes[j] = load8(p + end - 8);
-        keep[j] = keep_of[apart < 10 ? apart : 10];
+        auto at = apart < 10 ? apart : 10;
+        keep[j] = keep_of[at];
+        start[j] = first_of[at];
     }
     lanes_out<v> out;
-    read_lanes<v>(bytes, keep, out);
+    read_lanes<v>(bytes, keep, start, out);
 #if defined(__SSE2__)
     if constexpr (sizeof(u64) == 16) {
         using i8x16 = char __attribute__((vector_size(16)));
@@ -432,7 +450,7 @@ template <class v, bool last, bool half>
         lf |= lf >> 8;
         lf |= lf >> 16;
         lf |= lf >> 32;
-        read_lanes<v>(bytes, ~lf, h == 0 ? a : b);
+        read_lanes<v>(bytes, ~lf, lf, h == 0 ? a : b);
     }
     if constexpr (half)
         b = a;
