@@ -384,15 +384,17 @@ inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned c
             std::memcpy(bytes + 16, &text_end, sizeof text_end);
             kind_line += u64x2{0, 1};
         };
-        // Two a turn, so that the loop's own steps and test come once for
-        // both.
-        reading* const pairs_end = r + (n & ~1);
-        for (; r != pairs_end; r += 2, at += 2) {
+        // Four a turn, so that the loop's own steps and test come once for
+        // all four; then the rest one by one.
+        reading* const fours_end = r + (n & ~3);
+        for (; r != fours_end; r += 4, at += 4) {
             fill(r, at);
             fill(r + 1, at + 1);
+            fill(r + 2, at + 2);
+            fill(r + 3, at + 3);
         }
-        if (n & 1)
-            fill(r, at);
+        for (int i = 0; i < (n & 3); ++i)
+            fill(r + i, at + i);
     } else {
         for (int i = 0; i < n; ++i) {
             r[i].kind = outcome::number;
