@@ -366,12 +366,17 @@ inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned c
         u64x2 kind_line = {0, line};
         auto b = reinterpret_cast<std::uintptr_t>(base);
         const u64x2 from_base = {b + 1, b};
-        // One reading, to, from the offsets at a: the two, each widened to
-        // 64 bits by the zeros put above it (after it on a big-endian
-        // processor), one load and one interleave.
-        auto fill = [&](reading* to, const std::uint32_t* a) {
+        // Unrolled four times, so that the loop's own steps and test come
+        // once for four readings. Written as the one loop, which each
+        // compiler unrolls in its own way: spelt out by hand, the loop cost
+        // read_block's other paths, those of the lines the lanes decline.
+#pragma GCC unroll 4
+        for (int i = 0; i < n; ++i) {
+            // The two offsets, each widened to 64 bits by the zeros put
+            // above it (after it on a big-endian processor): one load and
+            // one interleave.
             std::uint64_t two;
-            std::memcpy(&two, a, sizeof two);
+            std::memcpy(&two, at + i, sizeof two);
             auto both = (u32x4)u64x2{two, 0};
             u64x2 wide;
             if constexpr (std::endian::native == std::endian::little)
@@ -379,22 +384,11 @@ inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned c
             else
                 wide = (u64x2)__builtin_shufflevector(both, u32x4{}, 4, 0, 5, 1);
             u64x2 text_end = wide + from_base;
-            auto bytes = reinterpret_cast<unsigned char*>(to);
-            std::memcpy(bytes, &kind_line, sizeof kind_line);
-            std::memcpy(bytes + 16, &text_end, sizeof text_end);
+            auto to = reinterpret_cast<unsigned char*>(r + i);
+            std::memcpy(to, &kind_line, sizeof kind_line);
+            std::memcpy(to + 16, &text_end, sizeof text_end);
             kind_line += u64x2{0, 1};
-        };
-        // Four a turn, so that the loop's own steps and test come once for
-        // all four; then the rest one by one.
-        reading* const fours_end = r + (n & ~3);
-        for (; r != fours_end; r += 4, at += 4) {
-            fill(r, at);
-            fill(r + 1, at + 1);
-            fill(r + 2, at + 2);
-            fill(r + 3, at + 3);
         }
-        for (int i = 0; i < (n & 3); ++i)
-            fill(r + i, at + i);
     } else {
         for (int i = 0; i < n; ++i) {
             r[i].kind = outcome::number;
