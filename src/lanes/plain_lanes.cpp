@@ -82,11 +82,12 @@ constexpr auto first_of = [] {
 // the wide way (frac, the digits after the point, 0 to 7, or 8 when there
 // is none, and 16 is then 0 in 4 bits), 2 c + negative in the narrow way
 // (c, the bytes up to the point and its own, 1 to 8, or 0 when there is
-// none), 0 to 17; value, the digits' value, a float, in the low 32 bits
-// (the high 32 bits are not read). The digits' value from 2^24 on is bad
-// too, which the caller tells from the value. And on the way: quads, the
-// quadruples 100 p0 + p1 of each line's two halves, a 32-bit lane each; and
-// place_bytes, the place's bytes before their sum, 0 to 3 each.
+// none), 0 to 17, times narrow_place_scale; value, the digits' value, a
+// float, in the low 32 bits (the high 32 bits are not read). The digits'
+// value from 2^24 on is bad too, which the caller tells from the value. And
+// on the way: quads, the quadruples 100 p0 + p1 of each line's two halves,
+// a 32-bit lane each; and place_bytes, the place's bytes before their sum,
+// 0 to 3 each (times the scale in the narrow way).
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
@@ -228,10 +229,9 @@ template <class v>
     out.quads = quads;
 }
 
-// place_of returns the divisor's place of lane j of a narrow vector as
-// read_lanes leaves it: the lane's low 16 bits where psadbw summed it (the
-// bits above are 0), else its low byte, the bytes above holding the sums
-// on the way.
+// place_of returns the divisor's place of lane j of a narrow vector whose
+// bytes read_lanes summed by shifts (no SSE2): the lane's low byte, the
+// bytes above holding the sums on the way.
 template <class v>
 [[gnu::always_inline]] inline unsigned place_of(const typename v::u64& places, int j) {
     return static_cast<unsigned>(places[j] & 0xff);
