@@ -2,6 +2,7 @@
 #include "index/line_index.hpp"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "unit/vector_unit.hpp"
@@ -51,12 +52,23 @@ inline std::uint32_t line_feeds(const unsigned char* p) {
 // past it); then 16 bytes a step, then byte by byte.
 inline std::uint32_t* index_from(const unsigned char* p, std::uint32_t size, std::uint32_t at,
                                  std::uint32_t* o, const std::uint32_t* last) {
-    for (; at + 64 <= size && o < last; at += 64) {
-        std::uint64_t m = line_feeds(p + at) | std::uint64_t{line_feeds(p + at + 16)} << 16 |
-                          std::uint64_t{line_feeds(p + at + 32)} << 32 |
-                          std::uint64_t{line_feeds(p + at + 48)} << 48;
-        for (; m != 0; m &= m - 1)
-            *o++ = at + static_cast<std::uint32_t>(std::countr_zero(m));
+    // The 64 bytes' steps up to the last whole one, from a bound set once;
+    // once the offsets reach last, the index is done.
+    if (size >= 64 && o < last) {
+        // In a word of the pointer's width, which indexes the bytes as it is.
+        const std::size_t stop = size - 64;
+        std::size_t a = at;
+        for (; a <= stop; a += 64) {
+            std::uint64_t m = line_feeds(p + a) | std::uint64_t{line_feeds(p + a + 16)} << 16 |
+                              std::uint64_t{line_feeds(p + a + 32)} << 32 |
+                              std::uint64_t{line_feeds(p + a + 48)} << 48;
+            for (; m != 0; m &= m - 1)
+                *o++ =
+                    static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(std::countr_zero(m));
+            if (o >= last)
+                return o;
+        }
+        at = static_cast<std::uint32_t>(a);
     }
     for (; at + 16 <= size && o < last; at += 16) {
         for (std::uint32_t m = line_feeds(p + at); m != 0; m &= m - 1)

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "lanes/word_digits.hpp"
 
@@ -49,10 +50,13 @@ inline std::uint64_t load8(const unsigned char* p) {
     return v;
 }
 
-// keep_of[len] marks the last len bytes of a word, a line's bytes before
-// its line feed: 1 to 8 of them; an empty or longer line (9, for all those)
-// keeps none, and then has no digit and is bad.
-constexpr std::uint64_t keep_of[10] = {0,
+// keep_of[len + 1] marks the last len bytes of a word, a line's bytes
+// before its line feed: 1 to 8 of them; an empty or longer line (9 + 1, for
+// all those) keeps none, and then has no digit and is bad. By len + 1, the
+// distance from the line feed before the line to its own, so that the
+// line's size needs no subtraction of its own.
+constexpr std::uint64_t keep_of[11] = {0,
+                                       0,
                                        0xff00000000000000,
                                        0xffff000000000000,
                                        0xffffff0000000000,
@@ -63,28 +67,56 @@ constexpr std::uint64_t keep_of[10] = {0,
                                        0xffffffffffffffff,
                                        0};
 
+// first_of[len + 1] marks the first of those bytes, the line's first; none
+// where the line keeps none.
+constexpr auto first_of = [] {
+    pow_list<std::uint64_t, 11> t{};
+    for (int k = 0; k < 11; ++k)
+        t.v[k] = keep_of[k] & ~(keep_of[k] << 8);
+    return t;
+}();
+
 // The work of one vector's lines, each in its 64-bit lane: bad, not zero
-// when the line is no plain number; places, 2 frac + negative in the low 4
-// bits (frac, the digits after the point, 0 to 7, or 8 when there is none,
-// and 16 is then 0 in 4 bits); value, the digits' value, a float, in the
-// low 32 bits (the high 32 bits are not read). The digits' value from 2^24
-// on is bad too, which the caller tells from the value.
+// when the line is no plain number; places, the divisor's place, in the
+// low byte, and the whole lane where psadbw summed it: 2 frac + negative in
+// the wide way (frac, the digits after the point, 0 to 7, or 8 when there
+// is none, and 16 is then 0 in 4 bits), 2 c + negative in the narrow way
+// (c, the bytes up to the point and its own, 1 to 8, or 0 when there is
+// none), 0 to 17, times narrow_place_scale; value, the digits' value, a
+// float, in the low 32 bits (the high 32 bits are not read). The digits'
+// value from 2^24 on is bad too, which the caller tells from the value. And
+// on the way: quads, the quadruples 100 p0 + p1 of each line's two halves,
+// a 32-bit lane each; and place_bytes, the place's bytes before their sum,
+// 0 to 3 each (times the scale in the narrow way).
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
     typename v::u64 places;
     typename v::u64 value;
+    typename v::u32 quads;
+    typename v::u64 place_bytes;
 };
+
+// The narrow way's place, scaled: 8 times on SSE2, whose rows of divisors
+// are 16 bytes a place, twice the sum, an address's scale; else 1.
+#if defined(__SSE2__)
+constexpr std::uint64_t narrow_place_scale = 8;
+#else
+constexpr std::uint64_t narrow_place_scale = 1;
+#endif
 
 // The functions below take and give their vectors by reference: always
 // inlined, they pass none across a call, whose way of passing 32-byte
 // vectors differs with AVX and without.
 
 // read_lanes reads the lines whose eight bytes before their line feeds are
-// bytes, keep marking the bytes that are the line's.
+// bytes, keep marking the bytes that are the line's; start marks its first
+// in the narrow way, from a table as keep, and the wide way finds it from
+// keep (start is not read).
 template <class v>
 [[gnu::always_inline]] inline void read_lanes(const typename v::u64& bytes,
-                                              const typename v::u64& keep, lanes_out<v>& out) {
+                                              const typename v::u64& keep,
+                                              const typename v::u64& start, lanes_out<v>& out) {
     // A cast between these vector types keeps the bits, as a view of the
     // same bytes by lanes of another width.
     using u8 = typename v::u8;
@@ -99,31 +131,48 @@ template <class v>
     auto digit = (u8)(d < 10);
     auto point = (u8)(b == '.');
     auto sign = (u8)((b == '-') | (b == '+'));
-    auto first = (u8)(keep & ~(keep << 8)); // the line's first byte
+    u8 first;
+    if constexpr (v::lanes == 2)
+        first = (u8)start;
+    else
+        first = (u8)(keep & ~(keep << 8));
     // Bad: a byte of the line that is no digit, no point and no sign in the
     // first place; two points; no digit.
     auto stray = (u64)(k & ~(digit | point | (sign & first)));
     auto pt = (u64)(point & k);
     auto digits = (u64)(digit & k);
-    auto two = pt & (0x80 * ones); // one bit a point, for the test of a second
-    // A line of sign and point alone has no digit in its last two bytes; a
-    // plain number has one there, since its one point has a digit beside it.
-    auto nodigit = ~digits & ~(digits << 8) & (std::uint64_t{1} << 63);
-    auto bad = stray | (two & (two - 1)) | nodigit;
-    // The digits alone, the point's byte, a sign's and the bytes before the
-    // line's 0 (leading zeros); then the bytes up to the point's move up
-    // one, over it: at or below it, the byte before, by the smear of its
-    // mark downwards.
-    auto x = (u64)d & digits;
+    // The bytes at and below the last point, by the smear of its mark
+    // downwards: a second point is among those below it.
     auto below = pt | (pt >> 8);
     below |= below >> 16;
     below |= below >> 32;
+    // A line of sign and point alone has no digit in its last two bytes; a
+    // plain number has one there, since its one point has a digit beside it.
+    // The narrow way joins the marks of bad to the place's bytes, and needs
+    // every one a whole byte of ones; the wide way, any bit.
+    constexpr std::uint64_t last_byte =
+        v::lanes == 2 ? std::uint64_t{0xff} << 56 : std::uint64_t{1} << 63;
+    auto nodigit = ~digits & ~(digits << 8) & last_byte;
+    auto bad = stray | (pt & (below >> 8)) | nodigit;
+    // The digits alone, the point's byte, a sign's and the bytes before the
+    // line's 0 (leading zeros); then the bytes up to the point's move up
+    // one, over it: at or below it, the byte before.
+    auto x = (u64)d & digits;
     x ^= (x ^ (x << 8)) & below;
     // The eight digits, the first the most significant, in the low byte:
     // pairs 10 d0 + d1 in 16 bits (the product by 10 * 2^8 + 1 puts it in
     // the high byte), then quadruples 100 p0 + p1 in 32 bits, then
     // 10^4 q0 + q1.
-    auto pairs = ((u16)x * static_cast<std::uint16_t>(10 * 256 + 1)) >> 8;
+    u16 pairs;
+#if defined(__SSE2__) && !defined(__clang__)
+    if constexpr (sizeof(u16) == 16) {
+        // One product instruction, which GCC would otherwise make of four
+        // shifts and sums (Clang makes the product of the plain code).
+        using i16x8 = short __attribute__((vector_size(16)));
+        pairs = (u16)__builtin_ia32_pmullw128((i16x8)x, (i16x8)(u16{} + (10 * 256 + 1))) >> 8;
+    } else
+#endif
+        pairs = ((u16)x * static_cast<std::uint16_t>(10 * 256 + 1)) >> 8;
     // 100 for the low half of each 32 bits, the more significant pair, 1 for
     // the high half, on either byte order.
     auto by100 = (u16)(u32{} + ((1u << 16) | 100));
@@ -149,11 +198,18 @@ template <class v>
     halves *= (f32)(u64{} + ((u64{} + std::bit_cast<std::uint32_t>(1.0f)) << 32 |
                              std::bit_cast<std::uint32_t>(10000.0f)));
     halves += (f32)((u64)halves >> 32);
-    // The divisor's place: twice the digits after the point (the bytes above
-    // it; all eight when there is none), and 1 for a minus sign in the first
-    // place, summed over the bytes.
+    // The divisor's place, summed over the bytes: 1 for a minus sign in
+    // the first place, and 2 for each byte above the point (all eight when
+    // there is none) in the wide way, whose factors take frac's bits; in the
+    // narrow way, whose table takes any place, 2 for each byte below, a
+    // mask fewer, and on SSE2 8 times as much (see narrow_step).
     auto minus = (u64)((u8)(b == '-') & first);
-    auto places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
+    u64 places;
+    if constexpr (v::lanes == 2)
+        places = (below & (2 * narrow_place_scale * ones)) | (minus & (narrow_place_scale * ones));
+    else
+        places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
+    out.place_bytes = places;
 #if defined(__SSE2__)
     if constexpr (sizeof(u64) == 16) {
         // One instruction sums each 64-bit lane's bytes; for 16-byte
@@ -167,7 +223,18 @@ template <class v>
         places += places >> 16;
         places += places >> 32;
     }
-    out = {bad, places, (u64)halves};
+    out.bad = bad;
+    out.places = places;
+    out.value = (u64)halves;
+    out.quads = quads;
+}
+
+// place_of returns the divisor's place of lane j of a narrow vector whose
+// bytes read_lanes summed by shifts (no SSE2): the lane's low byte, the
+// bytes above holding the sums on the way.
+template <class v>
+[[gnu::always_inline]] inline unsigned place_of(const typename v::u64& places, int j) {
+    return static_cast<unsigned>(places[j] & 0xff);
 }
 
 // line_bytes loads the eight bytes before the line feeds of lines i to
@@ -180,43 +247,148 @@ template <class v, bool last>
         bytes[j] = load8(p + ends[!last || i + j < count ? i + j : count - 1] - 8);
 }
 
+// The divisor of each line's lane, by the narrow way's place (2 c +
+// negative; c the bytes up to the point, so that frac is 8 - c, and 0 for
+// none): 10^frac, negated for a minus sign, in the low 32 bits, where the
+// lane's value is, and 1 in the high 32 bits, whose value is not read, so
+// that one vector division serves both lines and divides nothing there by
+// zero.
+constexpr auto divisor_of = [] {
+    pow_list<std::uint64_t, 18> t{};
+    for (int d = 0; d < 18; ++d) {
+        int c = d / 2;
+        auto power = std::bit_cast<std::uint32_t>(signed_pow10[c == 0 ? 0 : 8 - c][d % 2]);
+        t.v[d] = std::uint64_t{std::bit_cast<std::uint32_t>(1.0f)} << 32 | power;
+    }
+    return t;
+}();
+
+// The rows of the divisors for the narrow way's lines on SSE2, by the place
+// as divisor_of takes it: the first line's divisor in lane 0, the second's
+// in lane 1, and 1 in the other lanes.
+struct alignas(16) divisor_row {
+    float f[4];
+};
+template <int lane>
+constexpr auto divisor_rows = [] {
+    pow_list<divisor_row, 18> t{};
+    for (int d = 0; d < 18; ++d) {
+        int c = d / 2;
+        t.v[d] = {{1, 1, 1, 1}};
+        t.v[d].f[lane] = signed_pow10[c == 0 ? 0 : 8 - c][d % 2];
+    }
+    return t;
+}();
+constexpr const auto& first_divisor = divisor_rows<0>;
+constexpr const auto& second_divisor = divisor_rows<1>;
+
 // The narrow way: a vector of two lines a step, each line's bytes kept by
-// its size from the line feed before it (the lines past count, one less
-// than none, keep none: bad), each value divided by its power of ten on its
-// own, up to the first bad one, whose index becomes count; false then.
+// its distance from the line feed before it (the lines past count, at none,
+// keep none: bad), both lines' values divided by their powers of ten at
+// once; the lines' bad joined to one test a step, and found one by one only
+// when one is declined (its index then becomes count; false).
 template <class v, bool last>
 [[gnu::always_inline]] inline bool narrow_step(const unsigned char* p, const std::uint32_t* ends,
                                                int i, int& count, std::uint32_t& prev,
                                                float* values) {
-    typename v::u64 bytes, keep;
+    using u64 = typename v::u64;
+    using f32 = typename v::f32;
+    u64 bytes, keep, start;
     for (int j = 0; j < v::lanes; ++j) {
         std::uint32_t end = ends[!last || i + j < count ? i + j : count - 1];
-        std::uint32_t len = end - prev - 1;
+        std::uint32_t apart = end - prev;
         prev = end;
         bytes[j] = load8(p + end - 8);
-        keep[j] = keep_of[len < 9 ? len : 9];
+        auto at = apart < 10 ? apart : 10;
+        keep[j] = keep_of[at];
+        start[j] = first_of[at];
     }
     lanes_out<v> out;
-    read_lanes<v>(bytes, keep, out);
-    out.bad |= (typename v::u64)((typename v::f32)out.value >= 16777216.0f) & 0xffffffff;
-    // Stored whole, and read a line at a time.
-    std::uint64_t bad[v::lanes], divisor[v::lanes], value[v::lanes];
-    std::memcpy(bad, &out.bad, sizeof bad);
-    std::memcpy(divisor, &out.places, sizeof divisor);
-    std::memcpy(value, &out.value, sizeof value);
-    int n = last ? count - i : v::lanes;
-    for (int j = 0; j < n; ++j) {
-        if (bad[j] != 0) [[unlikely]] {
-            count = i + j;
-            return false;
+    read_lanes<v>(bytes, keep, start, out);
+#if defined(__SSE2__)
+    if constexpr (sizeof(u64) == 16) {
+        using i8x16 = char __attribute__((vector_size(16)));
+        using i16x8 = short __attribute__((vector_size(16)));
+        using i32x4 = int __attribute__((vector_size(16)));
+        using f32x4 = float __attribute__((vector_size(16)));
+        // The quadruples (up to 9999) packed to 16 bits, each line's two side
+        // by side, then joined by one product and sum, 10^4 q0 + q1: the
+        // values, exact integers, a line a 32-bit lane, both lines twice.
+        auto packed = __builtin_ia32_packssdw128((i32x4)out.quads, (i32x4)out.quads);
+        auto value =
+            __builtin_ia32_pmaddwd128(packed, i16x8{10000, 1, 10000, 1, 10000, 1, 10000, 1});
+        // A value from 2^24 on is bad. Its mark lands in both lines' lanes
+        // (the values' lanes are not the lines'): the test of the two sums
+        // below still fails for either line's, and a declined step tells
+        // the lines apart by their values.
+        auto big = value >= (1 << 24);
+        // Every mark of bad is a byte of ones: joined to the place's bytes,
+        // it makes the line's sum 255 or more, where a plain line's is 8
+        // times its place, at most 136; two such or'd stay below 255, their
+        // low three bits clear. So one test of the two sums tells both lines
+        // plain.
+        auto sums = (typename v::u16)__builtin_ia32_psadbw128(
+            (i8x16)(out.place_bytes | out.bad | (u64)big), i8x16{});
+        std::size_t at[2] = {((typename v::u32)sums)[0], sums[4]};
+        constexpr std::size_t plain_below = 255;
+        // A row of divisors 16 bytes a place: at twice the sum.
+        auto first_rows = reinterpret_cast<const unsigned char*>(&first_divisor);
+        auto second_rows = reinterpret_cast<const unsigned char*>(&second_divisor);
+        if (!last && (at[0] | at[1]) < plain_below) [[likely]] {
+            // Each line's divisor in its lane, 1 in the others: the product
+            // of two rows, exact.
+            f32x4 first, second;
+            std::memcpy(&first, std::assume_aligned<16>(first_rows + 2 * at[0]), sizeof first);
+            std::memcpy(&second, std::assume_aligned<16>(second_rows + 2 * at[1]), sizeof second);
+            auto q = __builtin_convertvector(value, f32x4) / (first * second);
+            std::memcpy(values, &q, 2 * sizeof(float));
+            return true;
         }
-        auto d = static_cast<unsigned>(divisor[j] & 15);
-        // An exact float by an exact power of ten: one division, correctly
-        // rounded.
-        auto w = std::bit_cast<float>(static_cast<std::uint32_t>(value[j]));
-        values[j] = w / signed_pow10[d / 2][d % 2];
+        // A step declined: each line's own marks summed again, without the
+        // values' marks.
+        auto own =
+            (typename v::u16)__builtin_ia32_psadbw128((i8x16)(out.place_bytes | out.bad), i8x16{});
+        int n = last ? count - i : v::lanes;
+        for (int j = 0; j < n; ++j) {
+            if (own[4 * j] >= plain_below || value[j] >= (1 << 24)) {
+                count = i + j;
+                return false;
+            }
+            float divisor;
+            std::memcpy(&divisor, first_rows + 2 * std::size_t{own[4 * j]}, sizeof divisor);
+            values[j] = static_cast<float>(value[j]) / divisor;
+        }
+        return true;
+    } else
+#endif
+    {
+        // The high 32 bits of a lane hold a quadruple, below 2^24: only the
+        // value's half can be 2^24 or more.
+        out.bad |= (u64)((f32)out.value >= 16777216.0f);
+        u64 divisor;
+        for (int j = 0; j < v::lanes; ++j)
+            divisor[j] = divisor_of[place_of<v>(out.places, j)];
+        auto q = (u64)((f32)out.value / (f32)divisor);
+        // Joined in the vector, one test for both lines.
+        auto any = out.bad | __builtin_shufflevector(out.bad, out.bad, 1, 0);
+        if (!last && any[0] == 0) [[likely]] {
+            // The lanes' low halves, the quotients, side by side.
+            using u32 = typename v::u32;
+            constexpr int low = std::endian::native == std::endian::little ? 0 : 1;
+            auto two = __builtin_shufflevector((u32)q, (u32)q, low, low + 2);
+            std::memcpy(values, &two, sizeof two);
+            return true;
+        }
+        int n = last ? count - i : v::lanes;
+        for (int j = 0; j < n; ++j) {
+            if (out.bad[j] != 0) {
+                count = i + j;
+                return false;
+            }
+            values[j] = std::bit_cast<float>(static_cast<std::uint32_t>(q[j]));
+        }
+        return true;
     }
-    return true;
 }
 
 // evens joins the low 32 bits of each 64-bit lane of a and then of b, in
@@ -278,7 +450,7 @@ template <class v, bool last, bool half>
         lf |= lf >> 8;
         lf |= lf >> 16;
         lf |= lf >> 32;
-        read_lanes<v>(bytes, ~lf, h == 0 ? a : b);
+        read_lanes<v>(bytes, ~lf, lf, h == 0 ? a : b);
     }
     if constexpr (half)
         b = a;

@@ -366,6 +366,11 @@ inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned c
         u64x2 kind_line = {0, line};
         auto b = reinterpret_cast<std::uintptr_t>(base);
         const u64x2 from_base = {b + 1, b};
+        // Unrolled four times, so that the loop's own steps and test come
+        // once for four readings. Written as the one loop, which each
+        // compiler unrolls in its own way: spelt out by hand, the loop cost
+        // read_block's other paths, those of the lines the lanes decline.
+#pragma GCC unroll 4
         for (int i = 0; i < n; ++i) {
             // The two offsets, each widened to 64 bits by the zeros put
             // above it (after it on a big-endian processor): one load and
