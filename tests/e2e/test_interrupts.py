@@ -551,9 +551,13 @@ class SlowReaderAfterAnInterrupt(unittest.TestCase):
 
     def test_a_steady_reader_gets_everything(self):
         # 120 answers, 10,961 bytes (200 on the socket, which holds more):
-        # the readers take 2 to 4.3 s, each with ctof of its own at the same
-        # time.
-        readers = [(False, 3000, 0.5), (False, 512, 0.2), (False, 1024, 0.25), (True, 3000, 0.5)]
+        # the readers take 1.5 to 4.3 s, each with ctof of its own at the
+        # same time. A socket tells of its reader only by the writes it lets
+        # in, and a piece ctof writes is freed only when read whole: its
+        # reader takes a page, the most ctof writes at once, so that each
+        # read lets a write in (3000 bytes each half second let none in for
+        # a second at times, and ctof gave up on a loaded machine).
+        readers = [(False, 3000, 0.5), (False, 512, 0.2), (False, 1024, 0.25), (True, PAGE, 0.3)]
         counts = [200 if socket_out else 120 for socket_out, _, _ in readers]
         runs = [self.start(n, r[0]) for n, r in zip(counts, readers)]
         got = [[first] for _, _, first in runs]
