@@ -28,6 +28,7 @@ namespace ctof::detail {
 
 using lane_float = float __attribute__((vector_size(16)));
 using lane_bits = std::uint32_t __attribute__((vector_size(16)));
+using lane_int = std::int32_t __attribute__((vector_size(16)));
 using lane_double = double __attribute__((vector_size(32)));
 using lane_double_bits = std::uint64_t __attribute__((vector_size(32)));
 
@@ -93,15 +94,33 @@ inline void store_lanes(float* p, lane_float x) noexcept {
 // outlier, a NaN) takes the general lanes at no more than that run's cost.
 inline constexpr std::size_t run_lanes = 4;
 
-// beyond returns whether a lane of the run at p holds an input of magnitude
-// bits above bound.
-inline bool beyond(const float* p, std::uint32_t bound) noexcept {
-    lane_bits over{};
-    for (std::size_t k = 0; k < run_lanes; ++k) {
-        auto u = reinterpret_cast<lane_bits>(load_lanes(p + k * lane_count));
-        over |= below(lane_bits{} + bound, u & ~float_sign_bit);
-    }
-    return (over[0] | over[1] | over[2] | over[3]) != 0;
+// A run's magnitude bits, lane by lane: read once, tested against each
+// bound in turn. The loops over a run are unrolled by hand's request: GCC
+// at -O2 keeps them as loops of four, with their counter and branch.
+struct run_mags {
+    lane_int lanes[run_lanes];
+};
+
+inline run_mags load_mags(const float* p) noexcept {
+    run_mags m;
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < run_lanes; ++k)
+        m.lanes[k] = reinterpret_cast<lane_int>(
+            reinterpret_cast<lane_bits>(load_lanes(p + k * lane_count)) & ~float_sign_bit);
+    return m;
+}
+
+// beyond returns whether a lane of the run holds magnitude bits above
+// bound: the lanes' comparisons folded into two 64-bit halves, which every
+// vector unit moves out cheaply.
+inline bool beyond(const run_mags& m, std::uint32_t bound) noexcept {
+    lane_int over{};
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < run_lanes; ++k)
+        over |= m.lanes[k] > static_cast<std::int32_t>(bound);
+    using lane_halves = std::uint64_t __attribute__((vector_size(16)));
+    auto h = reinterpret_cast<lane_halves>(over);
+    return (h[0] | h[1]) != 0;
 }
 
 // binary64_span converts in[0, n) into out[0, n), which is in itself or
@@ -116,10 +135,11 @@ template <class One>
     constexpr std::size_t run = run_lanes * lane_count;
     std::size_t i = 0;
     for (; i + run <= n; i += run) {
-        if (!beyond(in + i, bits_160_2_40)) {
+        run_mags mags = load_mags(in + i);
+        if (!beyond(mags, bits_160_2_40)) {
             for (std::size_t k = 0; k < run; k += lane_count)
                 store_lanes(out + i + k, ordinary_lanes(load_lanes(in + i + k)));
-        } else if (!beyond(in + i, first_overflow - 1)) {
+        } else if (!beyond(mags, first_overflow - 1)) {
             for (std::size_t k = 0; k < run; k += lane_count)
                 store_lanes(out + i + k, finite_lanes(load_lanes(in + i + k)));
         } else {
