@@ -71,10 +71,10 @@ constexpr bool likely(bool b) noexcept {
 // How the code finds it. t = 9c + a, q = t * 0.2 in binary64, with the
 // addend a = 160 for |c| < 2^48, a float a in [2^(e-17), |c| * 2^-40] from
 // 2^47 up to 2^68, and a = 0 from there on: the scalar call takes 160 up
-// to 160 * 2^40 and |c| * 2^-40 above, the lanes 160 up to 170 * 2^40 and
-// above |c| * 2^-40 cut to its first 5 significant bits (lanes.hpp). q is then rounded
-// to 24 bits in its bits, and the inputs whose result is not a finite float
-// are answered from their bits.
+// to 160 * 2^40 and |c| * 2^-40 above, the lanes 160 below 168 * 2^40 and
+// above |c| * 2^-40 cut to its first 5 significant bits (lanes.hpp). q is
+// then rounded to 24 bits in its bits, and the inputs whose result is not
+// a finite float are answered from their bits.
 // Each operation may be rounded in any direction, whatever mode the caller
 // has set (a fused multiply-add of 9c + a rounds once instead of twice and
 // changes nothing below). 9c is exact (28 bits). The double of 0.2 is

@@ -74,7 +74,7 @@ inline lane_float scaled_lanes(lane_float c, lane_bits a_high) noexcept {
 inline constexpr std::uint32_t double_160_high = 0x40640000;
 
 // addend_high returns the high words of an addend a for the magnitude bits
-// mag of c that binary64's proof allows: 160 up to 170 * 2^40, then
+// mag of c that binary64's proof allows: 160 below 168 * 2^40, then
 // |c| * 2^-40 cut to its first 5 significant bits, none from 2^68 on. It works in the top 16 bits
 // of each lane, where a float's exponent and first fraction bits lie as a double's lie in its high
 // word, 3 bits further right: one shift and one addition rebias them; a maximum and a mask choose
@@ -169,7 +169,7 @@ inline bool beyond(lane_half top, std::uint32_t bound) noexcept {
 }
 
 // The top 16 bits of the magnitudes that bound the runs: a run of everyday
-// values lies below 161.25 * 2^40 (the addend 160 holds below 2^48), and one
+// values lies below 161 * 2^40 (the addend 160 holds below 2^48), and one
 // of finite results below first_overflow with its bottom 16 bits cleared.
 inline constexpr std::uint32_t top_ordinary = bits_160_2_40 >> 16;
 inline constexpr std::uint32_t top_finite = (first_overflow >> 16) - 1;
