@@ -75,10 +75,11 @@ inline constexpr std::uint32_t double_160_high = 0x40640000;
 
 // addend_high returns the high words of an addend a for the magnitude bits
 // mag of c that binary64's proof allows: 160 below 168 * 2^40, then
-// |c| * 2^-40 cut to its first 5 significant bits, none from 2^68 on. It works in the top 16 bits
-// of each lane, where a float's exponent and first fraction bits lie as a double's lie in its high
-// word, 3 bits further right: one shift and one addition rebias them; a maximum and a mask choose
-// among the three, and clear the low 16 bits.
+// |c| * 2^-40 cut to its first 5 significant bits, none from 2^68 on. It
+// works in the top 16 bits of each lane, where a float's exponent and first
+// fraction bits lie as a double's lie in its high word, 3 bits further
+// right: one shift and one addition rebias them; a maximum and a mask choose
+// among the three, and the mask clears the bottom 16 bits.
 inline lane_bits addend_high(lane_bits mag) noexcept {
     auto h = reinterpret_cast<lane_half>(mag);
     // Each constant in the top 16 bits of a lane, the bottom 16 bits below it.
@@ -100,10 +101,10 @@ inline lane_float finite_lanes(lane_float c) noexcept {
     return scaled_lanes(c, addend_high(mag));
 }
 
-// binary64_lanes is binary64 on each lane of c: apart's bits, taken with
-// comparisons, and c's sign, which is f's (apart): a NaN's bits already
-// hold the infinity's, so the quieted NaN is the infinity's bits or'ed
-// with the NaN's own.
+// binary64_lanes is binary64 on each lane of c. The inputs answered apart
+// take apart's bits, found with comparisons and from c's sign, which apart
+// shows is f's; a NaN's bits already hold the infinity's exponent, so its
+// quieted bits are the infinity's or'ed with its own and the quiet bit.
 inline lane_float binary64_lanes(lane_float c) noexcept {
     auto u = reinterpret_cast<lane_bits>(c);
     auto mag = reinterpret_cast<lane_int>(u & ~float_sign_bit);
