@@ -69,14 +69,17 @@ constexpr bool likely(bool b) noexcept {
 //   beyond 32 and both roundings to 64 bits. Either way RNE24(w).
 //
 // How the code finds it. t = 9c + a, q = t * 0.2 in binary64, with the
-// addend a = 160 for |c| <= 160 * 2^40, a = |c| * 2^-40 up to 2^68, and
-// a = 0 from there on. q is then rounded to 24 bits in its bits, and the
-// inputs whose result is not a finite float are answered from their bits.
+// addend a = 160 for |c| < 2^48, a float a in [2^(e-17), |c| * 2^-40] from
+// 2^47 up to 2^68, and a = 0 from there on: the scalar call takes 160 up
+// to 160 * 2^40 and |c| * 2^-40 above, the lanes 160 below 168 * 2^40 and
+// above |c| * 2^-40 cut to its first 5 significant bits (lanes.hpp). q is
+// then rounded to 24 bits in its bits, and the inputs whose result is not
+// a finite float are answered from their bits.
 // Each operation may be rounded in any direction, whatever mode the caller
 // has set (a fused multiply-add of 9c + a rounds once instead of twice and
 // changes nothing below). 9c is exact (28 bits). The double of 0.2 is
 // 0.2 * (1 + 2^-54), exactly. U = 2^(E-52) is the unit of q's binade.
-// - |c| <= 160 * 2^40 (< 2^48): t = 9c + 160 is exact (an integer multiple
+// - |c| < 2^48, a = 160: t = 9c + 160 is exact (an integer multiple
 //   of 2^min(e,5) below 2^(53 + min(e,5)), for |c| >= 2^-21), so
 //   t * 0.2 = v (1 + 2^-54), above |v| by less than U/2, and q is |v|
 //   rounded up or down to a neighbour: |v| - U < |q| < |v| + 3U/2. At a
@@ -85,13 +88,15 @@ constexpr bool likely(bool b) noexcept {
 //   v >= 32 the nearest midpoint, 32 + 2^-19, is 0.2 * 2^-20 away), so q
 //   lies on v's side of every midpoint: two units or more above one that v
 //   exceeds, one or more below one that it does not reach.
-// - 160 * 2^40 < |c| < 2^68 (e = 24..44): a = |c| * 2^-40, exact, moves v
-//   to v' = w + a/5 without changing its rounding: where w is a midpoint,
-//   v and v' both lie above it, by 32 and a/5 < 2^(e-16)/5, and no other
-//   midpoint is that near; elsewhere w lies 2^(e-1)/5 or more from every
-//   midpoint (9c is a multiple of 2^e, midpoints of 2^(e-1) there). q is
-//   within 2^-50.9 |v'| < 5U of v', while every midpoint is a/5 > 2^(e-20)
-//   = 2^7 U or more from v' (U <= 2^(e-27)): q rounds as v' does.
+// - 2^47 <= |c| < 2^68 (e = 24..44), 2^(e-17) <= a <= |c| * 2^-40 <
+//   2^(e-16): a moves v to v' = w + a/5 without changing its rounding:
+//   where w is a midpoint, v and v' both lie above it, by 32 and a/5 <
+//   2^(e-16)/5, and no other midpoint is that near; elsewhere w lies
+//   2^(e-1)/5 or more from every midpoint (9c is a multiple of 2^e,
+//   midpoints of 2^(e-1) there). q is within 2^-50.9 |v'| < 5U of v' (t
+//   is rounded once, whatever a), while every midpoint is a/5 >=
+//   2^(e-17)/5 > 2^(e-20) = 2^7 U or more from v' (U <= 2^(e-27)): q
+//   rounds as v' does.
 // - |c| >= 2^68: a = 0, t = 9c is exact, q = w (1 + 2^-54) rounded, and as
 //   for the ties above, a midpoint w gives 2^28 or 2^28 + 1 in the low bits
 //   of q, while any other w lies 2^(e-1)/5 away from the midpoints.
