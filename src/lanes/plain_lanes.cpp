@@ -82,13 +82,14 @@ constexpr auto first_of = [] {
 // psadbw summed it: 2 c + negative (c, the bytes up to the point and its
 // own, 1 to 8, or 0 when there is none), 0 to 17, times narrow_place_scale;
 // value, the digits' value, a float, in the low 32 bits (the high 32 bits
-// are not read). The digits' value from 2^24 on is bad too, which the
-// caller tells from the value. And on the way: quads, the quadruples
-// 100 p0 + p1 of each line's two halves, a 32-bit lane each; and
-// place_bytes, the place's bytes before their sum, 0 to 3 each (times the
-// scale in the narrow way), which the wide way sums itself: 2 frac +
-// negative (frac, the digits after the point, 0 to 7, or 8 when there is
-// none, and 16 is then 0 in 4 bits).
+// are not read), and in the wide way the digits themselves, one a byte.
+// The digits' value from 2^24 on is bad too, which the caller tells from
+// the value. And on the way: quads, the quadruples 100 p0 + p1 of each
+// line's two halves, a 32-bit lane each; and place_bytes, the place's
+// bytes before their sum, 0 to 3 each (times the scale in the narrow way),
+// which the wide way sums itself: 2 frac + negative (frac, the digits
+// after the point, 0 to 7, or 8 when there is none, and 16 is then 0 in 4
+// bits).
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
@@ -158,6 +159,25 @@ template <class v>
     // one, over it: at or below it, the byte before.
     auto x = (u64)d & digits;
     x ^= (x ^ (x << 8)) & below;
+    // The divisor's place, summed over the bytes: 1 for a minus sign in
+    // the first place, and 2 for each byte above the point (all eight when
+    // there is none) in the wide way, whose divisors take frac's low bits;
+    // in the narrow way, whose table takes any place, 2 for each byte below, a
+    // mask fewer, and on SSE2 8 times as much (see narrow_step).
+    auto minus = (u64)((u8)(b == '-') & first);
+    u64 places;
+    if constexpr (v::lanes == 2)
+        places = (below & (2 * narrow_place_scale * ones)) | (minus & (narrow_place_scale * ones));
+    else
+        places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
+    out.place_bytes = places;
+    out.bad = bad;
+    // The wide way takes the digits from here, and sums the place's bytes
+    // itself (see wide_step): value holds the digits, one a byte.
+    if constexpr (v::lanes == 4) {
+        out.value = x;
+        return;
+    }
     // The eight digits, the first the most significant, in the low byte:
     // pairs 10 d0 + d1 in 16 bits (the product by 10 * 2^8 + 1 puts it in
     // the high byte), then quadruples 100 p0 + p1 in 32 bits, then
@@ -197,24 +217,8 @@ template <class v>
     halves *= (f32)(u64{} + ((u64{} + std::bit_cast<std::uint32_t>(1.0f)) << 32 |
                              std::bit_cast<std::uint32_t>(10000.0f)));
     halves += (f32)((u64)halves >> 32);
-    // The divisor's place, summed over the bytes: 1 for a minus sign in
-    // the first place, and 2 for each byte above the point (all eight when
-    // there is none) in the wide way, whose factors take frac's bits; in the
-    // narrow way, whose table takes any place, 2 for each byte below, a
-    // mask fewer, and on SSE2 8 times as much (see narrow_step).
-    auto minus = (u64)((u8)(b == '-') & first);
-    u64 places;
-    if constexpr (v::lanes == 2)
-        places = (below & (2 * narrow_place_scale * ones)) | (minus & (narrow_place_scale * ones));
-    else
-        places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
-    out.place_bytes = places;
-    out.bad = bad;
     out.value = (u64)halves;
     out.quads = quads;
-    // The wide way sums the bytes itself (see wide_step).
-    if constexpr (v::lanes == 4)
-        return;
 #if defined(__SSE2__)
     if constexpr (sizeof(u64) == 16) {
         // One instruction sums each 64-bit lane's bytes; for 16-byte
@@ -419,6 +423,7 @@ template <class v>
 #if CTOF_WIDE_WAY
 using i64x4 = long long __attribute__((vector_size(32)));
 using i8x32 = char __attribute__((vector_size(32)));
+using i16x16 = short __attribute__((vector_size(32)));
 
 // The divisors 10^0 to 10^7, exact, by frac's low three bits, the index
 // that one permutation of a vector's lanes takes (8, no point, is 0).
@@ -475,22 +480,37 @@ wide_step(const unsigned char* p, const std::uint32_t* ends, int i, int count, c
     u32 sb = sa;
     if constexpr (!half)
         sb = (u32)__builtin_ia32_psadbw256((i8x32)(b.place_bytes | b.bad), i8x32{});
-    // The lanes' low 32 bits in line order: a half step's four, twice.
-    u32 places, value;
+    // The digits' value, 10^4 q0 + q1, an exact integer: pairs 10 d0 + d1
+    // and quadruples 100 p0 + p1 by a product and sum of neighbours each,
+    // then both vectors' quadruples packed to 16 bits (a 16 bytes' lines
+    // beside the other's) and joined by a third, which puts the lines in
+    // order as the join of the sums below does.
+    constexpr i16x16 by100 = {100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1};
+    constexpr i16x16 by10000 = {10000, 1, 10000, 1, 10000, 1, 10000, 1,
+                                10000, 1, 10000, 1, 10000, 1, 10000, 1};
+    constexpr i8x32 by10 = {10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1,
+                            10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1};
+    auto qa = __builtin_ia32_pmaddwd256(__builtin_ia32_pmaddubsw256((i8x32)a.value, by10), by100);
+    auto qb = qa;
+    if constexpr (!half)
+        qb = __builtin_ia32_pmaddwd256(__builtin_ia32_pmaddubsw256((i8x32)b.value, by10), by100);
+    auto value = (u32)__builtin_ia32_pmaddwd256(__builtin_ia32_packssdw256(qa, qb), by10000);
+    // The lanes in line order: a half step's four, twice.
+    u32 places;
     if constexpr (half) {
         places = __builtin_shufflevector(sa, sa, 0, 2, 4, 6, 0, 2, 4, 6);
-        value = __builtin_shufflevector((u32)a.value, (u32)a.value, 0, 2, 4, 6, 0, 2, 4, 6);
+        value = __builtin_shufflevector(value, value, 0, 1, 4, 5, 0, 1, 4, 5);
     } else {
         places = __builtin_shufflevector(sa, sb, 0, 2, 8, 10, 4, 6, 12, 14);
-        value = __builtin_shufflevector((u32)a.value, (u32)b.value, 0, 2, 8, 10, 4, 6, 12, 14);
     }
     auto bad =
-        (u32)((i32)(e - before) > 9) | (u32)((i32)places > 31) | (u32)((f32)value >= 16777216.0f);
-    // An exact float by an exact power of ten, 10^frac: one division,
-    // correctly rounded. The sign goes on the value, exactly, since
-    // rounding to nearest is symmetric.
+        (u32)((i32)(e - before) > 9) | (u32)((i32)places > 31) | (u32)((i32)value >= (1 << 24));
+    // An exact integer below 2^24, an exact float, by an exact power of
+    // ten, 10^frac: one division, correctly rounded. The sign goes on the
+    // quotient's dividend, exactly, since rounding to nearest is symmetric.
     auto divisor = __builtin_ia32_permvarsf256(wide_pow10, (i32)(places >> 1));
-    f32 q = (f32)(value ^ (places << 31)) / divisor;
+    auto dividend = __builtin_convertvector((i32)value, f32);
+    f32 q = (f32)((u32)dividend ^ (places << 31)) / divisor;
     // The bad lanes joined, to one test for the step; found one by one only
     // when a line is declined.
     if (!last && __builtin_ia32_ptestz256((i64x4)bad, (i64x4)bad)) [[likely]] {
