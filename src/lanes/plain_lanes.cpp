@@ -87,9 +87,7 @@ constexpr auto first_of = [] {
 // the value. And on the way: quads, the quadruples 100 p0 + p1 of each
 // line's two halves, a 32-bit lane each; and place_bytes, the place's
 // bytes before their sum, 0 to 3 each (times the scale in the narrow way),
-// which the wide way sums itself: 2 frac + negative (frac, the digits
-// after the point, 0 to 7, or 8 when there is none, and 16 is then 0 in 4
-// bits).
+// which the wide way sums itself.
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
@@ -160,16 +158,12 @@ template <class v>
     auto x = (u64)d & digits;
     x ^= (x ^ (x << 8)) & below;
     // The divisor's place, summed over the bytes: 1 for a minus sign in
-    // the first place, and 2 for each byte above the point (all eight when
-    // there is none) in the wide way, whose divisors take frac's low bits;
-    // in the narrow way, whose table takes any place, 2 for each byte below, a
-    // mask fewer, and on SSE2 8 times as much (see narrow_step).
+    // the first place, and 2 for each byte at or below the point (none
+    // where there is none), on SSE2 8 times as much in the narrow way (see
+    // narrow_step).
+    constexpr std::uint64_t scale = v::lanes == 2 ? narrow_place_scale : 1;
     auto minus = (u64)((u8)(b == '-') & first);
-    u64 places;
-    if constexpr (v::lanes == 2)
-        places = (below & (2 * narrow_place_scale * ones)) | (minus & (narrow_place_scale * ones));
-    else
-        places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
+    auto places = (below & (2 * scale * ones)) | (minus & (scale * ones));
     out.place_bytes = places;
     out.bad = bad;
     // The wide way takes the digits from here, and sums the place's bytes
@@ -425,9 +419,11 @@ using i64x4 = long long __attribute__((vector_size(32)));
 using i8x32 = char __attribute__((vector_size(32)));
 using i16x16 = short __attribute__((vector_size(32)));
 
-// The divisors 10^0 to 10^7, exact, by frac's low three bits, the index
-// that one permutation of a vector's lanes takes (8, no point, is 0).
-constexpr wide::f32 wide_pow10 = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+// The divisors 10^frac, exact, by c's low three bits, the index that one
+// permutation of a vector's lanes takes: c the bytes at and below the
+// point, 1 to 8, so that frac is 8 - c, and 0 for none, which divides by 1
+// as 8 does.
+constexpr wide::f32 wide_pow10 = {1e0f, 1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f};
 
 // The wide way: two vectors of four lines a step, then their finish
 // together, one line a 32-bit lane of a vector as wide, so that the
