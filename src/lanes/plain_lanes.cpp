@@ -499,8 +499,9 @@ wide_step(const unsigned char* p, const std::uint32_t* ends, int i, int count, c
     } else {
         places = __builtin_shufflevector(sa, sb, 0, 2, 8, 10, 4, 6, 12, 14);
     }
-    auto bad =
-        (u32)((i32)(e - before) > 9) | (u32)((i32)places > 31) | (u32)((i32)value >= (1 << 24));
+    // A lane is bad where it is not zero: a value from 2^24 on, or a sum of
+    // 255 or more (a plain line's, at most 17, stays below 2^24 by 2^19).
+    auto bad = (u32)((i32)(e - before) > 9) | ((value | (places << 19)) >> 24);
     // An exact integer below 2^24, an exact float, by an exact power of
     // ten, 10^frac: one division, correctly rounded. The sign goes on the
     // quotient's dividend, exactly, since rounding to nearest is symmetric.
