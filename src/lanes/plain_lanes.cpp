@@ -461,8 +461,11 @@ wide_step(const unsigned char* p, const std::uint32_t* ends, int i, int count, c
         // puts the eight in order.
         u64 bytes;
         for (int j = 0; j < v::lanes; ++j) {
-            int k = i + (half ? j : 2 * h + (j & 1) + 4 * (j >> 1));
-            bytes[j] = load8(p + ends[!last || k < count ? k : count - 1] - 8);
+            int k = half ? j : 2 * h + (j & 1) + 4 * (j >> 1);
+            // From the step's own offsets: Clang makes each line's index
+            // from i again otherwise, three instructions a line.
+            std::uint32_t end = last ? ends[i + k < count ? i + k : count - 1] : (ends + i)[k];
+            bytes[j] = load8(p + end - 8);
         }
         auto lf = (u64)((u8)bytes == '\n');
         lf |= lf >> 8;
