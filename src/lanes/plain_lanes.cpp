@@ -77,17 +77,17 @@ constexpr auto first_of = [] {
 }();
 
 // The work of one vector's lines, each in its 64-bit lane: bad, not zero
-// when the line is no plain number; places, the divisor's place, in the
-// low byte, and the whole lane where psadbw summed it: 2 frac + negative in
-// the wide way (frac, the digits after the point, 0 to 7, or 8 when there
-// is none, and 16 is then 0 in 4 bits), 2 c + negative in the narrow way
-// (c, the bytes up to the point and its own, 1 to 8, or 0 when there is
-// none), 0 to 17, times narrow_place_scale; value, the digits' value, a
-// float, in the low 32 bits (the high 32 bits are not read). The digits'
-// value from 2^24 on is bad too, which the caller tells from the value. And
-// on the way: quads, the quadruples 100 p0 + p1 of each line's two halves,
-// a 32-bit lane each; and place_bytes, the place's bytes before their sum,
-// 0 to 3 each (times the scale in the narrow way).
+// when the line is no plain number, every mark a byte of ones; places, the
+// narrow way's divisor's place, in the low byte, and the whole lane where
+// psadbw summed it: 2 c + negative (c, the bytes up to the point and its
+// own, 1 to 8, or 0 when there is none), 0 to 17, times narrow_place_scale;
+// value, the digits' value, a float, in the low 32 bits (the high 32 bits
+// are not read), and in the wide way the digits themselves, one a byte.
+// The digits' value from 2^24 on is bad too, which the caller tells from
+// the value. And on the way: quads, the quadruples 100 p0 + p1 of each
+// line's two halves, a 32-bit lane each; and place_bytes, the place's
+// bytes before their sum, 0 to 3 each (times the scale in the narrow way),
+// which the wide way sums itself.
 template <class v>
 struct lanes_out {
     typename v::u64 bad;
@@ -148,17 +148,30 @@ template <class v>
     below |= below >> 32;
     // A line of sign and point alone has no digit in its last two bytes; a
     // plain number has one there, since its one point has a digit beside it.
-    // The narrow way joins the marks of bad to the place's bytes, and needs
-    // every one a whole byte of ones; the wide way, any bit.
-    constexpr std::uint64_t last_byte =
-        v::lanes == 2 ? std::uint64_t{0xff} << 56 : std::uint64_t{1} << 63;
-    auto nodigit = ~digits & ~(digits << 8) & last_byte;
+    // Both ways join the marks of bad to the place's bytes, and need every
+    // one a whole byte of ones.
+    auto nodigit = ~digits & ~(digits << 8) & (std::uint64_t{0xff} << 56);
     auto bad = stray | (pt & (below >> 8)) | nodigit;
     // The digits alone, the point's byte, a sign's and the bytes before the
     // line's 0 (leading zeros); then the bytes up to the point's move up
     // one, over it: at or below it, the byte before.
     auto x = (u64)d & digits;
     x ^= (x ^ (x << 8)) & below;
+    // The divisor's place, summed over the bytes: 1 for a minus sign in
+    // the first place, and 2 for each byte at or below the point (none
+    // where there is none), on SSE2 8 times as much in the narrow way (see
+    // narrow_step).
+    constexpr std::uint64_t scale = v::lanes == 2 ? narrow_place_scale : 1;
+    auto minus = (u64)((u8)(b == '-') & first);
+    auto places = (below & (2 * scale * ones)) | (minus & (scale * ones));
+    out.place_bytes = places;
+    out.bad = bad;
+    // The wide way takes the digits from here, and sums the place's bytes
+    // itself (see wide_step): value holds the digits, one a byte.
+    if constexpr (v::lanes == 4) {
+        out.value = x;
+        return;
+    }
     // The eight digits, the first the most significant, in the low byte:
     // pairs 10 d0 + d1 in 16 bits (the product by 10 * 2^8 + 1 puts it in
     // the high byte), then quadruples 100 p0 + p1 in 32 bits, then
@@ -198,18 +211,8 @@ template <class v>
     halves *= (f32)(u64{} + ((u64{} + std::bit_cast<std::uint32_t>(1.0f)) << 32 |
                              std::bit_cast<std::uint32_t>(10000.0f)));
     halves += (f32)((u64)halves >> 32);
-    // The divisor's place, summed over the bytes: 1 for a minus sign in
-    // the first place, and 2 for each byte above the point (all eight when
-    // there is none) in the wide way, whose factors take frac's bits; in the
-    // narrow way, whose table takes any place, 2 for each byte below, a
-    // mask fewer, and on SSE2 8 times as much (see narrow_step).
-    auto minus = (u64)((u8)(b == '-') & first);
-    u64 places;
-    if constexpr (v::lanes == 2)
-        places = (below & (2 * narrow_place_scale * ones)) | (minus & (narrow_place_scale * ones));
-    else
-        places = ((~below >> 6) & (0x02 * ones)) | ((minus >> 7) & ones);
-    out.place_bytes = places;
+    out.value = (u64)halves;
+    out.quads = quads;
 #if defined(__SSE2__)
     if constexpr (sizeof(u64) == 16) {
         // One instruction sums each 64-bit lane's bytes; for 16-byte
@@ -223,10 +226,7 @@ template <class v>
         places += places >> 16;
         places += places >> 32;
     }
-    out.bad = bad;
     out.places = places;
-    out.value = (u64)halves;
-    out.quads = quads;
 }
 
 // place_of returns the divisor's place of lane j of a narrow vector whose
@@ -391,106 +391,6 @@ template <class v, bool last>
     }
 }
 
-// evens joins the low 32 bits of each 64-bit lane of a and then of b, in
-// order: a vector of 32-bit lanes, one a line of both.
-template <class v>
-[[gnu::always_inline]] inline void evens(const typename v::u64& a, const typename v::u64& b,
-                                         typename v::u32& out) {
-    auto a32 = (typename v::u32)a;
-    auto b32 = (typename v::u32)b;
-    out = __builtin_shufflevector(a32, b32, 0, 2, 4, 6, 8, 10, 12, 14);
-}
-
-// A factor of the divisor: 10^2^bit where bit is set in places' bits 1 to
-// 3 (frac's bits 0 to 2), else 1: a float's bits chosen by a mask, the bit
-// moved to the sign and spread over the lane.
-template <class v>
-[[gnu::always_inline]] inline void factor(const typename v::u32& places, int bit, float power,
-                                          typename v::f32& out) {
-    using u32 = typename v::u32;
-    using i32 = typename v::i32;
-    auto set = (u32)((i32)(places << (31 - bit)) >> 31);
-    auto one = std::bit_cast<std::uint32_t>(1.0f);
-    out = (typename v::f32)(one ^ (set & (one ^ std::bit_cast<std::uint32_t>(power))));
-}
-
-// The wide way: two vectors of four lines a step, then their finish
-// together, one line a 32-bit lane of a vector as wide, so that the
-// finish's vector work, the same for twice the lines, costs half as much a
-// line. There a vector operation costs a quarter of one a line, less than
-// each line's scalar work that the narrow way does: the line's bytes are
-// told by the line feed before it, found in the bytes, and each line's
-// divisor is made in the vector. e holds the lines' line feeds' offsets,
-// before those of the line feeds before them (the lanes from n on end where
-// the last line does and are not stored). It returns how many lines it
-// read, up to the first bad one. A half step reads the first vector's lines
-// alone (the second's lanes the same again), so that a call whose first
-// lines are declined, as where every other line is, costs half a step.
-template <class v, bool last, bool half>
-[[gnu::always_inline]] inline int wide_step(const unsigned char* p, const std::uint32_t* ends,
-                                            int i, int count, const typename v::u32& e,
-                                            const typename v::u32& before, float* values) {
-    using u8 = typename v::u8;
-    using u32 = typename v::u32;
-    using i32 = typename v::i32;
-    using u64 = typename v::u64;
-    using f32 = typename v::f32;
-    constexpr int step = half ? v::lanes : 2 * v::lanes;
-    // The line's bytes are those above the line feed before it, the
-    // highest in the lane (the line holds none), or all eight where the
-    // lane has none: its bytes above the line feed's mark smeared down. A
-    // line longer than eight bytes has none either: it is told by its
-    // offsets, which differ by less than 2^31 (a buffer is smaller), so that
-    // the signed comparison is right.
-    lanes_out<v> a, b;
-    u64 bytes;
-    for (int h = 0; h < (half ? 1 : 2); ++h) {
-        line_bytes<v, last>(p, ends, i + h * v::lanes, count, bytes);
-        auto lf = (u64)((u8)bytes == '\n');
-        lf |= lf >> 8;
-        lf |= lf >> 16;
-        lf |= lf >> 32;
-        read_lanes<v>(bytes, ~lf, lf, h == 0 ? a : b);
-    }
-    if constexpr (half)
-        b = a;
-    auto bad = (u32)((i32)(e - before) > 9);
-    u32 joined;
-    evens<v>(a.bad | (a.bad >> 32), b.bad | (b.bad >> 32), joined);
-    bad |= joined;
-    u32 places;
-    evens<v>(a.places, b.places, places);
-    u32 value;
-    evens<v>(a.value, b.value, value);
-    bad |= (u32)((f32)value >= 16777216.0f);
-    // An exact float by an exact power of ten, 10^frac, the product of its
-    // three factors (10^7 at most, exact, and so is every product on the
-    // way): one division, correctly rounded. The sign goes on the value,
-    // exactly, since rounding to nearest is symmetric.
-    f32 f1, f2, f4;
-    factor<v>(places, 1, 10.0f, f1);
-    factor<v>(places, 2, 100.0f, f2);
-    factor<v>(places, 3, 10000.0f, f4);
-    f32 q = (f32)(value ^ (places << 31)) / (f1 * f2 * f4);
-    // The bad lanes joined, to one test for the step; found one by one only
-    // when a line is declined.
-    auto wide_bad = (u64)bad;
-    std::uint64_t any = 0;
-    for (int j = 0; j < v::lanes; ++j)
-        any |= wide_bad[j];
-    if (!last && any == 0) [[likely]] {
-        std::memcpy(values, &q, step * sizeof(float));
-        return step;
-    }
-    int n = last ? count - i : step;
-    int good = 0;
-    while (good < n && bad[good] == 0)
-        ++good;
-    for (int j = 0; j < good; ++j)
-        values[j] = q[j];
-    return good;
-}
-
 // read_plain_with is inlined into each way, so that its vectors are
 // compiled for that way's processor. A declined line costs the lines of its
 // step at most.
@@ -503,61 +403,176 @@ template <class v>
     // else the first line goes to the scanner, as declined.
     if (count == 0 || p + first - lo < 8)
         return 0;
-    if constexpr (v::lanes == 2) {
-        std::uint32_t prev = first - 1;
-        int i = 0;
-        for (; i + v::lanes <= count; i += v::lanes) {
-            if (!narrow_step<v, false>(p, ends, i, count, prev, values + i))
-                return count;
-        }
-        if (i < count)
-            narrow_step<v, true>(p, ends, i, count, prev, values + i);
-        return count;
-    } else {
-        // The first line's bytes are told from the bytes before it by the
-        // line feed before it, which the wide way needs there.
-        if ((p + first)[-1] != '\n')
-            return 0;
-        using u32 = typename v::u32;
-        constexpr int step = 2 * v::lanes;
-        // e holds each line's line feed's offset, before the one before it.
-        // First a half step, the second vector's lanes those of the first
-        // again, and its lanes past count the last line's.
-        u32 e, before;
-        if (count < v::lanes) {
-            for (int j = 0; j < step; ++j) {
-                int k = j % v::lanes < count ? j % v::lanes : count - 1;
-                e[j] = ends[k];
-                before[j] = k == 0 ? first - 1 : ends[k - 1];
-            }
-            return wide_step<v, true, true>(p, ends, 0, count, e, before, values);
-        }
-        for (int j = 0; j < step; ++j) {
-            e[j] = ends[j % v::lanes];
-            before[j] = j % v::lanes == 0 ? first - 1 : ends[j % v::lanes - 1];
-        }
-        int i = wide_step<v, false, true>(p, ends, 0, count, e, before, values);
-        if (i < v::lanes)
-            return i;
-        // Then whole steps, from ends[i - 1] on.
-        for (; i + step <= count; i += step) {
-            std::memcpy(&e, ends + i, sizeof e);
-            std::memcpy(&before, ends + i - 1, sizeof before);
-            int good = wide_step<v, false, false>(p, ends, i, count, e, before, values + i);
-            if (good < step)
-                return i + good;
-        }
-        if (i == count)
+    std::uint32_t prev = first - 1;
+    int i = 0;
+    for (; i + v::lanes <= count; i += v::lanes) {
+        if (!narrow_step<v, false>(p, ends, i, count, prev, values + i))
             return count;
-        // The last lines' offsets, and past count the last one's again.
-        for (int j = 0; j < step; ++j) {
-            e[j] = ends[i + j < count ? i + j : count - 1];
-            before[j] = j > 0 ? e[j - 1] : ends[i - 1];
-        }
-        return i + wide_step<v, true, false>(p, ends, i, count, e, before, values + i);
     }
+    if (i < count)
+        narrow_step<v, true>(p, ends, i, count, prev, values + i);
+    return count;
 }
 
+#if CTOF_WIDE_WAY
+using i64x4 = long long __attribute__((vector_size(32)));
+using i8x32 = char __attribute__((vector_size(32)));
+using i16x16 = short __attribute__((vector_size(32)));
+
+// The divisors 10^frac, exact, by c's low three bits, the index that one
+// permutation of a vector's lanes takes: c the bytes at and below the
+// point, 1 to 8, so that frac is 8 - c, and 0 for none, which divides by 1
+// as 8 does.
+constexpr wide::f32 wide_pow10 = {1e0f, 1e7f, 1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f};
+
+// The wide way: two vectors of four lines a step, then their finish
+// together, one line a 32-bit lane of a vector as wide, so that the
+// finish's vector work, the same for twice the lines, costs half as much a
+// line. There a vector operation costs a quarter of one a line, less than
+// each line's scalar work that the narrow way does: the line's bytes are
+// told by the line feed before it, found in the bytes, and each line's
+// divisor is taken from a vector of them. e holds the lines' line feeds'
+// offsets, before those of the line feeds before them (the lanes from n on
+// end where the last line does and are not stored). It returns how many
+// lines it read, up to the first bad one. A half step reads the first
+// vector's lines alone, so that a call whose first lines are declined, as
+// where every other line is, costs half a step.
+template <bool last, bool half>
+CTOF_WIDE_TARGET [[gnu::always_inline]] inline int
+wide_step(const unsigned char* p, const std::uint32_t* ends, int i, int count, const wide::u32& e,
+          const wide::u32& before, float* values) {
+    using v = wide;
+    using u8 = v::u8;
+    using u32 = v::u32;
+    using i32 = v::i32;
+    using u64 = v::u64;
+    using f32 = v::f32;
+    constexpr int step = half ? v::lanes : 2 * v::lanes;
+    // The line's bytes are those above the line feed before it, the
+    // highest in the lane (the line holds none), or all eight where the
+    // lane has none: its bytes above the line feed's mark smeared down. A
+    // line longer than eight bytes has none either: it is told by its
+    // offsets, which differ by less than 2^31 (a buffer is smaller), so that
+    // the signed comparison is right.
+    lanes_out<v> a, b;
+    for (int h = 0; h < (half ? 1 : 2); ++h) {
+        // A whole step's first vector holds lines 0, 1, 4 and 5, the
+        // second 2, 3, 6 and 7: the join below, within each 16 bytes, then
+        // puts the eight in order.
+        u64 bytes;
+        for (int j = 0; j < v::lanes; ++j) {
+            int k = half ? j : 2 * h + (j & 1) + 4 * (j >> 1);
+            // From the step's own offsets: Clang makes each line's index
+            // from i again otherwise, three instructions a line.
+            std::uint32_t end = last ? ends[i + k < count ? i + k : count - 1] : (ends + i)[k];
+            bytes[j] = load8(p + end - 8);
+        }
+        auto lf = (u64)((u8)bytes == '\n');
+        lf |= lf >> 8;
+        lf |= lf >> 16;
+        lf |= lf >> 32;
+        read_lanes<v>(bytes, ~lf, lf, h == 0 ? a : b);
+    }
+    // Each line's place's bytes summed, its marks of bad among them (a byte
+    // of ones: 255 or more, where a plain line's is its place, at most 17).
+    u32 sa = (u32)__builtin_ia32_psadbw256((i8x32)(a.place_bytes | a.bad), i8x32{});
+    u32 sb = sa;
+    if constexpr (!half)
+        sb = (u32)__builtin_ia32_psadbw256((i8x32)(b.place_bytes | b.bad), i8x32{});
+    // The digits' value, 10^4 q0 + q1, an exact integer: pairs 10 d0 + d1
+    // and quadruples 100 p0 + p1 by a product and sum of neighbours each,
+    // then both vectors' quadruples packed to 16 bits (a 16 bytes' lines
+    // beside the other's) and joined by a third, which puts the lines in
+    // order as the join of the sums below does.
+    constexpr i16x16 by100 = {100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1};
+    constexpr i16x16 by10000 = {10000, 1, 10000, 1, 10000, 1, 10000, 1,
+                                10000, 1, 10000, 1, 10000, 1, 10000, 1};
+    constexpr i8x32 by10 = {10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1,
+                            10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1};
+    auto qa = __builtin_ia32_pmaddwd256(__builtin_ia32_pmaddubsw256((i8x32)a.value, by10), by100);
+    auto qb = qa;
+    if constexpr (!half)
+        qb = __builtin_ia32_pmaddwd256(__builtin_ia32_pmaddubsw256((i8x32)b.value, by10), by100);
+    auto value = (u32)__builtin_ia32_pmaddwd256(__builtin_ia32_packssdw256(qa, qb), by10000);
+    // The lanes in line order: a half step's four, twice.
+    u32 places;
+    if constexpr (half) {
+        places = __builtin_shufflevector(sa, sa, 0, 2, 4, 6, 0, 2, 4, 6);
+        value = __builtin_shufflevector(value, value, 0, 1, 4, 5, 0, 1, 4, 5);
+    } else {
+        places = __builtin_shufflevector(sa, sb, 0, 2, 8, 10, 4, 6, 12, 14);
+    }
+    // A lane is bad where it is not zero: a value from 2^24 on, or a sum of
+    // 255 or more (a plain line's, at most 17, stays below 2^24 by 2^19).
+    auto bad = (u32)((i32)(e - before) > 9) | ((value | (places << 19)) >> 24);
+    // An exact integer below 2^24, an exact float, by an exact power of
+    // ten, 10^frac: one division, correctly rounded. The sign goes on the
+    // quotient's dividend, exactly, since rounding to nearest is symmetric.
+    auto divisor = __builtin_ia32_permvarsf256(wide_pow10, (i32)(places >> 1));
+    auto dividend = __builtin_convertvector((i32)value, f32);
+    f32 q = (f32)((u32)dividend ^ (places << 31)) / divisor;
+    // The bad lanes joined, to one test for the step; found one by one only
+    // when a line is declined.
+    if (!last && __builtin_ia32_ptestz256((i64x4)bad, (i64x4)bad)) [[likely]] {
+        std::memcpy(values, &q, step * sizeof(float));
+        return step;
+    }
+    int n = last ? count - i : step;
+    int good = 0;
+    while (good < n && bad[good] == 0)
+        ++good;
+    for (int j = 0; j < good; ++j)
+        values[j] = q[j];
+    return good;
+}
+
+CTOF_WIDE_TARGET [[gnu::always_inline]] inline int
+read_wide_with(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends, int count,
+               const unsigned char* lo, float* values) {
+    using v = wide;
+    // As read_plain_with; and the first line's bytes are told from the
+    // bytes before it by the line feed before it, which the wide way needs
+    // there.
+    if (count == 0 || p + first - lo < 8 || (p + first)[-1] != '\n')
+        return 0;
+    using u32 = v::u32;
+    constexpr int step = 2 * v::lanes;
+    // e holds each line's line feed's offset, before the one before it.
+    // First a half step, whose lanes past count are the last line's.
+    u32 e, before;
+    if (count < v::lanes) {
+        for (int j = 0; j < step; ++j) {
+            int k = j % v::lanes < count ? j % v::lanes : count - 1;
+            e[j] = ends[k];
+            before[j] = k == 0 ? first - 1 : ends[k - 1];
+        }
+        return wide_step<true, true>(p, ends, 0, count, e, before, values);
+    }
+    for (int j = 0; j < step; ++j) {
+        e[j] = ends[j % v::lanes];
+        before[j] = j % v::lanes == 0 ? first - 1 : ends[j % v::lanes - 1];
+    }
+    int i = wide_step<false, true>(p, ends, 0, count, e, before, values);
+    if (i < v::lanes)
+        return i;
+    // Then whole steps, from ends[i - 1] on.
+    for (; i + step <= count; i += step) {
+        std::memcpy(&e, ends + i, sizeof e);
+        std::memcpy(&before, ends + i - 1, sizeof before);
+        int good = wide_step<false, false>(p, ends, i, count, e, before, values + i);
+        if (good < step)
+            return i + good;
+    }
+    if (i == count)
+        return count;
+    // The last lines' offsets, and past count the last one's again.
+    for (int j = 0; j < step; ++j) {
+        e[j] = ends[i + j < count ? i + j : count - 1];
+        before[j] = j > 0 ? e[j - 1] : ends[i - 1];
+    }
+    return i + wide_step<true, false>(p, ends, i, count, e, before, values + i);
+}
+#endif
 } // namespace
 
 int read_plain_narrow(const unsigned char* p, std::uint32_t first, const std::uint32_t* ends,
@@ -569,7 +584,7 @@ int read_plain_narrow(const unsigned char* p, std::uint32_t first, const std::ui
 CTOF_WIDE_TARGET int read_plain_wide(const unsigned char* p, std::uint32_t first,
                                      const std::uint32_t* ends, int count, const unsigned char* lo,
                                      float* values) noexcept {
-    return read_plain_with<wide>(p, first, ends, count, lo, values);
+    return read_wide_with(p, first, ends, count, lo, values);
 }
 
 namespace {

@@ -399,6 +399,56 @@ inline void fill_numbers(reading* r, int n, std::uint64_t line, const unsigned c
     }
 }
 
+#if CTOF_WIDE_WAY
+// The wide way's fill, for a processor with AVX2: two readings a turn, the
+// three offsets of both widened to 64 bits and put side by side by one
+// shuffle, each reading then one 32-byte store; a call through the way
+// chosen at start-up, made only where there is a reading to fill.
+CTOF_WIDE_TARGET void fill_numbers_wide(reading* r, int n, std::uint64_t line,
+                                        const unsigned char* base,
+                                        const std::uint32_t* at) noexcept {
+    if constexpr (fill_by_vectors) {
+        using u64x4 = std::uint64_t __attribute__((vector_size(32)));
+        using u32x8 = std::uint32_t __attribute__((vector_size(32)));
+        auto b = reinterpret_cast<std::uintptr_t>(base);
+        const u64x4 from_base = {b + 1, b, b + 1, b};
+        u64x4 kind_line = {0, line, 0, line + 1};
+        int i = 0;
+        // Unrolled, so that the loop's own steps and test come once for
+        // eight readings.
+#pragma GCC unroll 4
+        for (; i + 2 <= n; i += 2) {
+            // The offsets past the two readings' three are loaded and not
+            // used: ends has room past the offsets it holds.
+            u32x8 eight;
+            std::memcpy(&eight, at + i, sizeof eight);
+            auto both = (u64x4)__builtin_shufflevector(eight, u32x8{}, 0, 8, 1, 8, 1, 8, 2, 8);
+            u64x4 text_end = both + from_base;
+            u64x4 first = __builtin_shufflevector(kind_line, text_end, 0, 1, 4, 5);
+            u64x4 second = __builtin_shufflevector(kind_line, text_end, 2, 3, 6, 7);
+            std::memcpy(r + i, &first, sizeof first);
+            std::memcpy(r + i + 1, &second, sizeof second);
+            kind_line += u64x4{0, 2, 0, 2};
+        }
+        if (i < n)
+            fill_numbers(r + i, n - i, line + static_cast<std::uint64_t>(i), base, at + i);
+    } else {
+        fill_numbers(r, n, line, base, at);
+    }
+}
+
+void fill_numbers_narrow(reading* r, int n, std::uint64_t line, const unsigned char* base,
+                         const std::uint32_t* at) noexcept {
+    fill_numbers(r, n, line, base, at);
+}
+
+using fill_way = void (*)(reading*, int, std::uint64_t, const unsigned char*,
+                          const std::uint32_t*) noexcept;
+
+// The way is chosen once, at start-up, as the lanes' is.
+const fill_way chosen_fill = wide_lanes_at_hand() ? fill_numbers_wide : fill_numbers_narrow;
+#endif
+
 } // namespace
 
 // The block's later readings come from the lines whose line feeds are held:
@@ -437,7 +487,12 @@ int read_block(reader& rd, reading (&out)[block_max], float (&values)[block_max]
                     r->line = line;
                     r->text = reinterpret_cast<const char*>(base + first);
                     r->end = reinterpret_cast<const char*>(base + ends[j]);
+#if CTOF_WIDE_WAY
+                    if (plain > 1)
+                        chosen_fill(r + 1, plain - 1, line + 1, base, ends + j);
+#else
                     fill_numbers(r + 1, plain - 1, line + 1, base, ends + j);
+#endif
                     r += plain;
                     line += static_cast<std::uint64_t>(plain);
                     c.p = base + ends[j + plain - 1] + 1;
