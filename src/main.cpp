@@ -65,8 +65,12 @@ void write_message(char* line, const char* end) noexcept {
     std::string_view message(line, static_cast<std::size_t>(end - line));
     drain(out);
     std::size_t done = write_all(io_write_some, stderr_fd, message.data(), message.size());
-    if (done < message.size() && io_interrupted())
-        end_by_interrupt(message.substr(done));
+    if (done < message.size() && io_interrupted()) {
+        // remove_prefix, not substr: done is below the size, and substr's
+        // check would call into the C++ runtime library (Clang keeps it).
+        message.remove_prefix(done);
+        end_by_interrupt(message);
+    }
     message_shown();
 }
 
