@@ -14,9 +14,10 @@ namespace ctof {
 // put_common writes the answers to the values from f on, up to last or to
 // the first value that format_common does not take, at p, whose 16 bytes
 // before it must be the result text's last 16 (they are stored again, the
-// same); it returns where it stopped, p moved past what it wrote. Each answer takes answer_max
-// bytes at most (answers.hpp), and p must have room for answer_max bytes a value: bytes past the
-// end and within that room may be overwritten.
+// same); it returns where it stopped, p moved past what it wrote. Each
+// answer takes answer_max bytes at most (answers.hpp), and p must have room
+// for answer_max bytes a value: bytes past the end and within that room may
+// be overwritten.
 const float* put_common(char*& p, const float* f, const float* last) noexcept;
 
 // The ways that put_common may take, which the tests call each: narrow, four

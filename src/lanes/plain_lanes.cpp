@@ -237,16 +237,6 @@ template <class v>
     return static_cast<unsigned>(places[j] & 0xff);
 }
 
-// line_bytes loads the eight bytes before the line feeds of lines i to
-// i + lanes - 1. In the last step, the lines from count on end where the
-// last one does: their eight bytes are its own, read again.
-template <class v, bool last>
-[[gnu::always_inline]] inline void line_bytes(const unsigned char* p, const std::uint32_t* ends,
-                                              int i, int count, typename v::u64& bytes) {
-    for (int j = 0; j < v::lanes; ++j)
-        bytes[j] = load8(p + ends[!last || i + j < count ? i + j : count - 1] - 8);
-}
-
 // The divisor of each line's lane, by the narrow way's place (2 c +
 // negative; c the bytes up to the point, so that frac is 8 - c, and 0 for
 // none): 10^frac, negated for a minus sign, in the low 32 bits, where the
