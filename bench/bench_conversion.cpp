@@ -4,8 +4,10 @@
 // rounding modes (the benchmark's argument, named in its label): the batch
 // call over a span, and the scalar call inlined into a loop and behind a
 // call, on ordinary temperatures (hundredths from -300.00 to 300.00 drawn at
-// random) and on random bit patterns. Build it at the optimisation a library
-// user has (-O2) as well as the bench preset's:
+// random) and on random bit patterns; where the batch call takes AVX2, its
+// lanes compiled for the target alone too, as a processor without AVX2
+// runs them. Build it at the optimisation a library user has (-O2) as well
+// as the bench preset's:
 //   build/bench/bench/bench_conversion --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 
@@ -115,6 +117,20 @@ void batch_ordinary(benchmark::State& state) {
 void batch_random_bits(benchmark::State& state) {
     run(state, random_bit_inputs(), batch);
 }
+
+#ifdef CTOF_LANES_AVX2
+// The batch call's way for a processor without AVX2, where it would take
+// AVX2: its lanes compiled for the target alone.
+void target_lanes(const std::vector<float>& in, std::vector<float>& out) {
+    detail::batch_lanes(in.data(), out.data(), in.size());
+}
+void batch_target_lanes_ordinary(benchmark::State& state) {
+    run(state, ordinary_inputs(), target_lanes);
+}
+void batch_target_lanes_random_bits(benchmark::State& state) {
+    run(state, random_bit_inputs(), target_lanes);
+}
+#endif
 void scalar_inline_ordinary(benchmark::State& state) {
     run(state, ordinary_inputs(), each([](float c) { return to_fahrenheit(c); }));
 }
@@ -136,6 +152,10 @@ void each_mode(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(batch_ordinary)->Apply(each_mode);
 BENCHMARK(batch_random_bits)->Apply(each_mode);
+#ifdef CTOF_LANES_AVX2
+BENCHMARK(batch_target_lanes_ordinary)->Apply(each_mode);
+BENCHMARK(batch_target_lanes_random_bits)->Apply(each_mode);
+#endif
 BENCHMARK(scalar_inline_ordinary)->Apply(each_mode);
 BENCHMARK(scalar_inline_random_bits)->Apply(each_mode);
 BENCHMARK(scalar_call_ordinary)->Apply(each_mode);

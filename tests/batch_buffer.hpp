@@ -15,6 +15,23 @@ inline void batch_call(std::span<const float> in, std::span<float> out) {
     ctof::to_fahrenheit(in, out);
 }
 
+#ifdef CTOF_LANES_AVX2
+// The batch call's lanes compiled for the target, the way it takes where it
+// does not choose AVX2: where it does (batch_takes_avx2), a sweep checks
+// this way too.
+inline void target_lanes(std::span<const float> in, std::span<float> out) {
+    ctof::detail::batch_lanes(in.data(), out.data(), in.size());
+}
+#endif
+
+inline bool batch_takes_avx2() {
+#ifdef CTOF_LANES_AVX2
+    return ctof::detail::avx2_at_hand();
+#else
+    return false;
+#endif
+}
+
 // batch_buffer lets a sweep that visits one input at a time check a
 // conversion of spans, the batch call unless another is named: add keeps
 // each input with the bits it must give, and once size inputs are kept,

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfenv>
@@ -75,40 +76,75 @@ static_assert(batch_at_compile_time() == std::array<std::uint32_t, 6>{0x42000000
                                                                       0x42c53333, 0xc313dfbe,
                                                                       0x7f800000, 0x3f800000});
 
-// The batch call's bits for in, as a vector of bits.
-std::vector<std::uint32_t> batch_bits(const std::vector<float>& in) {
+// The batch call, and each of its ways that this processor can take by
+// name: the lanes compiled for the target, and where the call may choose
+// AVX2 at run time, the lanes compiled for it; each way given the call's
+// count, the smaller span's size.
+using batch_fn = void (*)(std::span<const float>, std::span<float>);
+struct batch_way {
+    const char* name;
+    batch_fn convert;
+};
+
+std::vector<batch_way> batch_ways() {
+    std::vector<batch_way> all = {
+        {"batch call",
+         [](std::span<const float> in, std::span<float> out) { to_fahrenheit(in, out); }}};
+#ifdef CTOF_LANES
+    all.push_back({"target's lanes", [](std::span<const float> in, std::span<float> out) {
+                       detail::batch_lanes(in.data(), out.data(), std::min(in.size(), out.size()));
+                   }});
+#endif
+#ifdef CTOF_LANES_AVX2
+    if (detail::avx2_at_hand())
+        all.push_back({"AVX2 lanes", [](std::span<const float> in, std::span<float> out) {
+                           detail::batch_lanes_avx2(in.data(), out.data(),
+                                                    std::min(in.size(), out.size()));
+                       }});
+    else
+        std::printf("no AVX2 on this processor: its lanes are not checked\n");
+#endif
+    return all;
+}
+
+// A batch way's bits for in, as a vector of bits.
+std::vector<std::uint32_t> batch_bits(batch_way w, const std::vector<float>& in) {
     std::vector<float> out(in.size());
-    to_fahrenheit(std::span<const float>(in), std::span<float>(out));
+    w.convert(std::span<const float>(in), std::span<float>(out));
     std::vector<std::uint32_t> bits;
     for (float f : out)
         bits.push_back(std::bit_cast<std::uint32_t>(f));
     return bits;
 }
 
-// expect_all checks each case through the scalar call, and through the
-// batch call three ways: the input alone, a run of 16 copies of it (where
+// expect_all checks each case through the scalar call, and through each
+// batch way three ways: the input alone, a run of 16 copies of it (where
 // the lanes take their short way for everyday values), and the whole table
 // cycled to 64 values (where the table mixes kinds, everyday values take the
 // lanes' general way too).
 void expect_all(std::initializer_list<conversion_case> cases) {
-    auto check = [](const char* how, conversion_case c, std::uint32_t got) {
-        EXPECT_EQ(got, c.want) << how << ": input " << hex(c.input) << " got " << hex(got)
-                               << " want " << hex(c.want);
+    auto check = [](const char* how, const char* way, conversion_case c, std::uint32_t got) {
+        EXPECT_EQ(got, c.want) << way << ", " << how << ": input " << hex(c.input) << " got "
+                               << hex(got) << " want " << hex(c.want);
     };
     std::vector<float> cycled;
     while (cycled.size() < 64)
         for (conversion_case c : cases)
             cycled.push_back(std::bit_cast<float>(c.input));
-    std::vector<std::uint32_t> cycled_got = batch_bits(cycled);
-    std::size_t i = 0;
-    for (conversion_case c : cases) {
-        float input = std::bit_cast<float>(c.input);
-        check("scalar", c, std::bit_cast<std::uint32_t>(to_fahrenheit(input)));
-        check("batch of one", c, batch_bits({input})[0]);
-        for (std::uint32_t got : batch_bits(std::vector<float>(16, input)))
-            check("batch of 16 copies", c, got);
-        for (std::size_t k = i++; k < cycled.size(); k += cases.size())
-            check("batch of the table cycled", c, cycled_got[k]);
+    for (conversion_case c : cases)
+        check("scalar", "scalar call", c,
+              std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(c.input))));
+    for (batch_way w : batch_ways()) {
+        std::vector<std::uint32_t> cycled_got = batch_bits(w, cycled);
+        std::size_t i = 0;
+        for (conversion_case c : cases) {
+            float input = std::bit_cast<float>(c.input);
+            check("one", w.name, c, batch_bits(w, {input})[0]);
+            for (std::uint32_t got : batch_bits(w, std::vector<float>(16, input)))
+                check("16 copies", w.name, c, got);
+            for (std::size_t k = i++; k < cycled.size(); k += cases.size())
+                check("the table cycled", w.name, c, cycled_got[k]);
+        }
     }
 }
 
@@ -239,20 +275,22 @@ TEST(ConversionCases, BatchSizesAndOffsets) {
     pool[60] = std::numeric_limits<float>::quiet_NaN();
     pool[61] = -std::numeric_limits<float>::infinity();
     constexpr float untouched = 12345.0f;
-    for (std::size_t n :
-         {0u, 1u, 2u, 3u, 4u, 5u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u}) {
-        for (std::size_t offset = 0; offset < 4; ++offset) {
-            std::vector<float> in(pool.begin() + static_cast<std::ptrdiff_t>(offset),
-                                  pool.begin() + static_cast<std::ptrdiff_t>(offset + n));
-            std::vector<float> out(offset + n + 3, untouched);
-            to_fahrenheit(std::span<const float>(in), std::span<float>(out).subspan(offset));
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                std::uint32_t want =
-                    i >= offset && i < offset + n
-                        ? std::bit_cast<std::uint32_t>(to_fahrenheit(in[i - offset]))
-                        : std::bit_cast<std::uint32_t>(untouched);
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(out[i]), want)
-                    << "size " << n << " offset " << offset << " element " << i;
+    for (batch_way w : batch_ways()) {
+        for (std::size_t n :
+             {0u, 1u, 2u, 3u, 4u, 5u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u}) {
+            for (std::size_t offset = 0; offset < 4; ++offset) {
+                std::vector<float> in(pool.begin() + static_cast<std::ptrdiff_t>(offset),
+                                      pool.begin() + static_cast<std::ptrdiff_t>(offset + n));
+                std::vector<float> out(offset + n + 3, untouched);
+                w.convert(std::span<const float>(in), std::span<float>(out).subspan(offset));
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    std::uint32_t want =
+                        i >= offset && i < offset + n
+                            ? std::bit_cast<std::uint32_t>(to_fahrenheit(in[i - offset]))
+                            : std::bit_cast<std::uint32_t>(untouched);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(out[i]), want)
+                        << w.name << ": size " << n << " offset " << offset << " element " << i;
+                }
             }
         }
     }
@@ -268,10 +306,13 @@ TEST(ConversionCases, BatchInPlace) {
     std::vector<float> want;
     for (float c : values)
         want.push_back(to_fahrenheit(c));
-    to_fahrenheit(values, values);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), std::bit_cast<std::uint32_t>(want[i]))
-            << "element " << i;
+    for (batch_way w : batch_ways()) {
+        std::vector<float> v = values;
+        w.convert(v, v);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(v[i]), std::bit_cast<std::uint32_t>(want[i]))
+                << w.name << ": element " << i;
+    }
 }
 
 // The rounding mode a caller has set does not reach the result, although
@@ -317,16 +358,23 @@ TEST(ConversionCases, RoundingModeDoesNotChangeTheResult) {
             std::printf("rounding mode %d: refused by the platform, not checked\n", mode);
             continue;
         }
+        std::vector<batch_way> ways = batch_ways();
         std::vector<std::uint32_t> got = convert_all(in);
-        std::vector<std::uint32_t> got_batch = batch_bits(in);
+        std::vector<std::vector<std::uint32_t>> got_batch;
+        for (batch_way w : ways)
+            got_batch.push_back(batch_bits(w, in));
         std::fesetround(FE_TONEAREST);
         std::size_t differ = 0;
         for (std::size_t i = 0; i < in.size(); ++i) {
             std::uint32_t want = detail::exact(std::bit_cast<std::uint32_t>(in[i]));
-            if ((got[i] != want || got_batch[i] != want) && differ++ < 5)
+            std::string how = got[i] != want ? "scalar call" : "";
+            for (std::size_t k = 0; k < ways.size(); ++k)
+                if (got_batch[k][i] != want)
+                    how = ways[k].name;
+            if (!how.empty() && differ++ < 5)
                 ADD_FAILURE() << "mode " << mode << " input "
-                              << hex(std::bit_cast<std::uint32_t>(in[i])) << " got " << hex(got[i])
-                              << " from the batch " << hex(got_batch[i]) << " want " << hex(want);
+                              << hex(std::bit_cast<std::uint32_t>(in[i])) << ": " << how
+                              << " differs from " << hex(want);
         }
         EXPECT_EQ(differ, 0u) << "mode " << mode;
     }

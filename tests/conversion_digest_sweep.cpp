@@ -8,8 +8,9 @@
 // 40 s as an AArch64 build under qemu-aarch64 on fifteen. With
 // CTOF_DIGEST_SAMPLE set it sweeps a fixed sample, an eighth of the inputs
 // (every sign and exponent), against that sample's x87 digest. A second test
-// holds the program's wide way of the batch call (AVX2) to the scalar call
-// on every input, where the processor has it: about 4 s on four cores.
+// holds the program's ways of converting a block to the scalar call on
+// every input, where they are not the batch call swept here: about 4 s a
+// way on four cores.
 
 #include <gtest/gtest.h>
 
@@ -94,35 +95,46 @@ TEST(ConversionDigestSweep, AllBitPatternsGiveTheX87DigestAndTheCompileTimeBits)
         << total.first_differ;
 }
 
-// The program's conversion of a block, the batch call compiled for AVX2
-// (convert_block_wide), against the scalar call on every input, where the
-// processor has the wide unit; elsewhere that way is the batch call above.
-struct wide_tally {
+// The program's conversion of a block by each of its ways, against the
+// scalar call on every input: the narrow way, the batch call's lanes
+// compiled for the target, where the batch call above takes AVX2 (elsewhere
+// it is that way); the wide way, those lanes compiled for AVX2 by the
+// program, where the processor has the wide unit.
+struct ways_tally {
     std::uint64_t differ = 0;
     std::uint32_t first_differ = 0;
-    batch_buffer<convert_block_wide> batch;
+    batch_buffer<convert_block_narrow> narrow;
+    batch_buffer<convert_block_wide> wide;
     void note(std::uint32_t in) {
         if (differ++ == 0 || in < first_differ)
             first_differ = in;
     }
 };
 
-TEST(ConversionDigestSweep, TheWideWayGivesTheScalarBitsOnAllBitPatterns) {
-    if (!wide_lanes_at_hand())
-        GTEST_SKIP() << "no wide lanes on this processor";
-    wide_tally total = sweep_bits<wide_tally>(
-        [](wide_tally& t, std::uint32_t in) {
+TEST(ConversionDigestSweep, TheProgramsWaysGiveTheScalarBitsOnAllBitPatterns) {
+    const bool narrow = batch_takes_avx2();
+    const bool wide = wide_lanes_at_hand();
+    if (!narrow && !wide)
+        GTEST_SKIP() << "the program's one way here is the batch call's, swept above";
+    ways_tally total = sweep_bits<ways_tally>(
+        [narrow, wide](ways_tally& t, std::uint32_t in) {
             auto want = std::bit_cast<std::uint32_t>(to_fahrenheit(std::bit_cast<float>(in)));
-            t.batch.add(in, want, [&t](std::uint32_t input, auto...) { t.note(input); });
+            auto differ = [&t](std::uint32_t input, auto...) { t.note(input); };
+            if (narrow)
+                t.narrow.add(in, want, differ);
+            if (wide)
+                t.wide.add(in, want, differ);
         },
-        [](wide_tally& into, const wide_tally& part) {
-            wide_tally rest = part;
-            rest.batch.flush([&rest](std::uint32_t input, auto...) { rest.note(input); });
+        [](ways_tally& into, const ways_tally& part) {
+            ways_tally rest = part;
+            auto differ = [&rest](std::uint32_t input, auto...) { rest.note(input); };
+            rest.narrow.flush(differ);
+            rest.wide.flush(differ);
             if (rest.differ != 0 && (into.differ == 0 || rest.first_differ < into.first_differ))
                 into.first_differ = rest.first_differ;
             into.differ += rest.differ;
         });
-    EXPECT_EQ(total.differ, 0u) << std::hex << "the wide way differs first at input 0x"
+    EXPECT_EQ(total.differ, 0u) << std::hex << "a way of the program differs first at input 0x"
                                 << total.first_differ;
 }
 

@@ -3,7 +3,9 @@
 // expression and through to_fahrenheit, compared bit for bit (NaN payloads
 // included): the scalar call, the batch call (over runs of 1024 neighbouring
 // patterns), and, where the batch call has lanes, its general lanes on every
-// input (the batch call takes its short lanes for a run of everyday values). Also prints the digest
+// input (the batch call takes its short lanes for a run of everyday values);
+// where it takes AVX2, also its lanes compiled for the target, and the
+// general lanes compiled for AVX2 on every input. Also prints the digest
 // of the x87 results, the golden value of conversion_digest_sweep.
 //
 // Where long double is not the 64-bit-significand x87 format the test is
@@ -38,8 +40,16 @@ TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
 #else
 
 // The conversions compared with the x87 expression.
-enum way { scalar_call, batch_call_way, general_lanes_way, ways };
-const char* const way_names[ways] = {"scalar call", "batch call", "general lanes"};
+enum way {
+    scalar_call,
+    batch_call_way,
+    general_lanes_way,
+    target_lanes_way,
+    avx2_general_way,
+    ways
+};
+const char* const way_names[ways] = {"scalar call", "batch call", "general lanes",
+                                     "batch call's target lanes", "general lanes for AVX2"};
 
 struct mismatch {
     std::uint32_t input, got, want;
@@ -52,6 +62,15 @@ void general_lanes(std::span<const float> in, std::span<float> out) {
         detail::store_lanes(&out[i], detail::binary64_lanes(detail::load_lanes(&in[i])));
 }
 #endif
+#ifdef CTOF_LANES_AVX2
+// The same lanes compiled for AVX2, as the batch call takes them where the
+// processor has it.
+[[gnu::target("avx2"), gnu::flatten]] void general_lanes_avx2(std::span<const float> in,
+                                                              std::span<float> out) {
+    for (std::size_t i = 0; i + detail::lane_count <= in.size(); i += detail::lane_count)
+        detail::store_lanes(&out[i], detail::binary64_lanes(detail::load_lanes(&in[i])));
+}
+#endif
 
 struct tally {
     std::uint64_t mismatches = 0;
@@ -60,6 +79,10 @@ struct tally {
     batch_buffer<> batch;
 #ifdef CTOF_LANES
     batch_buffer<general_lanes> lanes;
+#endif
+#ifdef CTOF_LANES_AVX2
+    batch_buffer<target_lanes> target;     // where the batch call takes AVX2
+    batch_buffer<general_lanes_avx2> avx2; // likewise
 #endif
 };
 
@@ -91,12 +114,22 @@ TEST(ConversionX87Sweep, AllBitPatternsMatchTheX87Expression) {
             if (detail::binary64_usable)
                 t.lanes.add(in, want, noter(t, general_lanes_way));
 #endif
+#ifdef CTOF_LANES_AVX2
+            if (detail::binary64_usable && batch_takes_avx2()) {
+                t.target.add(in, want, noter(t, target_lanes_way));
+                t.avx2.add(in, want, noter(t, avx2_general_way));
+            }
+#endif
         },
         [](tally& into, const tally& part) {
             tally rest = part;
             rest.batch.flush(noter(rest, batch_call_way));
 #ifdef CTOF_LANES
             rest.lanes.flush(noter(rest, general_lanes_way));
+#endif
+#ifdef CTOF_LANES_AVX2
+            rest.target.flush(noter(rest, target_lanes_way));
+            rest.avx2.flush(noter(rest, avx2_general_way));
 #endif
             into.digest += rest.digest;
             for (mismatch m : rest.first)

@@ -2,7 +2,8 @@
 // An exhaustive test (ctest label exhaustive; four times as long as
 // conversion_digest_sweep): every one of the 2^32 float bit patterns
 // through to_fahrenheit in each of the four rounding modes, the scalar call
-// and the batch call (over runs of neighbouring inputs), compared with
+// and the batch call (over runs of neighbouring inputs; where it takes AVX2,
+// its lanes compiled for the target too), compared with
 // detail::exact, which uses integers alone. A plain program, also to run by
 // hand:
 //   build/dev/tests/sweep_rounding_modes
@@ -28,6 +29,9 @@ struct tally {
     std::uint64_t differ = 0;
     std::uint32_t first = 0; // the lowest input that differs, where one does
     batch_buffer<> batch;
+#ifdef CTOF_LANES_AVX2
+    batch_buffer<target_lanes> lanes; // where the batch call takes AVX2
+#endif
 };
 
 struct mode {
@@ -92,12 +96,19 @@ int main() {
                 if (got != want)
                     note(t, in);
                 t.batch.add(in, want, [&t](std::uint32_t input, auto...) { note(t, input); });
+#ifdef CTOF_LANES_AVX2
+                if (batch_takes_avx2())
+                    t.lanes.add(in, want, [&t](std::uint32_t input, auto...) { note(t, input); });
+#endif
             },
             [m](tally& into, const tally& part) {
                 // The rest of the buffer, converted in this mode.
                 tally rest = part;
                 std::fesetround(m.value);
                 rest.batch.flush([&rest](std::uint32_t input, auto...) { note(rest, input); });
+#ifdef CTOF_LANES_AVX2
+                rest.lanes.flush([&rest](std::uint32_t input, auto...) { note(rest, input); });
+#endif
                 std::fesetround(FE_TONEAREST);
                 if (rest.differ != 0 && (into.differ == 0 || rest.first < into.first))
                     into.first = rest.first;

@@ -18,6 +18,7 @@
 #include <span>
 #include <type_traits>
 
+#include <ctof/detail/batch_ways.hpp>
 #include <ctof/detail/binary64.hpp>
 #include <ctof/detail/exact.hpp>
 #include <ctof/detail/lanes.hpp>
@@ -58,13 +59,15 @@ constexpr float to_fahrenheit(float ctemp) noexcept {
 // compiles it with binary64 arithmetic, it converts four values at a time
 // in the target's vector registers, with no branch on the values but two
 // for each run of sixteen, that take a shorter way when they are all
-// everyday values, or all have finite results.
+// everyday values, or all have finite results. On x86-64 built for less
+// than AVX2, it takes the same lanes compiled for AVX2 where the processor
+// has it (batch_ways.hpp).
 constexpr void to_fahrenheit(std::span<const float> in, std::span<float> out) noexcept {
     assert(out.size() >= in.size());
     std::size_t n = in.size() < out.size() ? in.size() : out.size();
 #ifdef CTOF_LANES
     if (!std::is_constant_evaluated() && detail::binary64_usable) {
-        detail::binary64_span(in.data(), out.data(), n, [](float c) { return to_fahrenheit(c); });
+        detail::batch(in.data(), out.data(), n);
         return;
     }
 #endif

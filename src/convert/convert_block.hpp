@@ -13,7 +13,7 @@ namespace ctof {
 void convert_block(std::span<const float> in, std::span<float> out) noexcept;
 
 // The ways that convert_block may take, which the tests call each: narrow,
-// the batch call compiled for the target's baseline; wide, compiled for
+// the batch call's lanes compiled for the target's baseline; wide, compiled for
 // AVX2 where the processor has it (wide_lanes_at_hand tells; elsewhere it
 // is the narrow way). convert_block takes the wide way where it is at
 // hand, chosen once at start-up, as read_plain does.

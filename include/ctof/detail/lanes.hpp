@@ -178,9 +178,9 @@ inline constexpr std::uint32_t top_finite = (first_overflow >> 16) - 1;
 // binary64_span converts in[0, n) into out[0, n), which is in itself or
 // does not overlap it: each group of lanes is read before it is written.
 // The last n % 4 inputs go one at a time, through one. Always inlined, into
-// the batch call, its one caller: a caller compiled for a wider unit (AVX2)
-// that inlines the batch call then compiles its lanes too; Clang inlines
-// no more than one level of an [[gnu::flatten]] function's calls.
+// each of the batch call's ways (batch_ways.hpp), so that each compiles the
+// lanes for its own unit; Clang inlines no more than one level of an
+// [[gnu::flatten]] function's calls.
 template <class One>
 [[gnu::always_inline]] inline void binary64_span(const float* in, float* out, std::size_t n,
                                                  One one) noexcept {
