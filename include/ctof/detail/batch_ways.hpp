@@ -27,8 +27,11 @@ namespace ctof::detail {
 #ifdef CTOF_LANES
 
 // batch_lanes converts in[0, n) into out[0, n) with the lanes compiled for
-// the caller's target; out is in itself or does not overlap it.
-inline void batch_lanes(const float* in, float* out, std::size_t n) noexcept {
+// the caller's target; out is in itself or does not overlap it. Always
+// inlined, as binary64_span is: a caller compiled for a wider unit then
+// compiles the lanes for it too.
+[[gnu::always_inline]] inline void batch_lanes(const float* in, float* out,
+                                               std::size_t n) noexcept {
     binary64_span(in, out, n, [](float c) { return binary64(c); });
 }
 
