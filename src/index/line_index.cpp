@@ -91,12 +91,43 @@ int index_lines_narrow(const unsigned char* p, const unsigned char* e, std::uint
 }
 
 #if CTOF_WIDE_WAY
+namespace {
+
+// put_offsets writes at plus the place of each set bit of m, in order, from
+// o on, and returns o past them. Eight a step, whatever their count, so
+// that the loop's test varies with the count in eights and not one by one:
+// a word of a block of numbers holds about as many line feeds as the last,
+// within eight. The offsets past the count are written where the next
+// word's go, or into ends' index_slack places past max: at most seven past
+// the count, and no more than 64 in all.
+[[gnu::always_inline]] inline std::uint32_t* put_offsets(std::uint32_t* o, std::uint32_t at,
+                                                         std::uint64_t m) {
+    std::uint32_t* const end = o + std::popcount(m);
+    do {
+        for (int k = 0; k < 8; ++k) {
+            o[k] = at + static_cast<std::uint32_t>(std::countr_zero(m));
+            m &= m - 1;
+            // Nothing known of m: else the compilers branch to the stores
+            // of a word whose bits are all taken, a test an offset again.
+            __asm__("" : "+r"(m));
+        }
+        o += 8;
+    } while (o < end);
+    return end;
+}
+
+} // namespace
+
 // The wide way: a 64 bytes' word from two 32-byte comparisons, and each line
 // feed's bit taken by one instruction (BMI's tzcnt and blsr, which
 // countr_zero and m & (m - 1) compile to here), where the narrow way takes
-// two for the second; the rest, under 64 bytes, the narrow way's.
-[[gnu::target("avx2,bmi")]] int index_lines_wide(const unsigned char* p, const unsigned char* e,
-                                                 std::uint32_t* ends, int max) noexcept {
+// two for the second; eight offsets a step (put_offsets), whose stores past
+// the count cost less than the branch that a count of its own costs (the
+// narrow way's countr_zero of zero costs more than that); the rest, under
+// 64 bytes, the narrow way's.
+[[gnu::target("avx2,bmi,popcnt")]] int index_lines_wide(const unsigned char* p,
+                                                        const unsigned char* e, std::uint32_t* ends,
+                                                        int max) noexcept {
     using bytes32 = unsigned char __attribute__((vector_size(32)));
     using chars32 = char __attribute__((vector_size(32)));
     auto size = static_cast<std::uint32_t>(e - p);
@@ -111,8 +142,7 @@ int index_lines_narrow(const unsigned char* p, const unsigned char* e, std::uint
             __builtin_ia32_pmovmskb256(reinterpret_cast<chars32>(low == '\n')));
         auto mh = static_cast<std::uint32_t>(
             __builtin_ia32_pmovmskb256(reinterpret_cast<chars32>(high == '\n')));
-        for (std::uint64_t m = ml | std::uint64_t{mh} << 32; m != 0; m &= m - 1)
-            *o++ = at + static_cast<std::uint32_t>(std::countr_zero(m));
+        o = put_offsets(o, at, ml | std::uint64_t{mh} << 32);
     }
     o = index_from(p, size, at, o, last);
     return o < last ? static_cast<int>(o - ends) : max;
@@ -120,7 +150,8 @@ int index_lines_narrow(const unsigned char* p, const unsigned char* e, std::uint
 
 bool wide_index_at_hand() noexcept {
     // wide_lanes_at_hand first: it sets up the processor's description.
-    return wide_lanes_at_hand() && __builtin_cpu_supports("bmi") != 0;
+    return wide_lanes_at_hand() && __builtin_cpu_supports("bmi") != 0 &&
+           __builtin_cpu_supports("popcnt") != 0;
 }
 #else
 int index_lines_wide(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,

@@ -30,7 +30,7 @@ int index_lines(const unsigned char* p, const unsigned char* e, std::uint32_t* e
 // vectors of 16 bytes, which every processor has or compiles as plain code;
 // wide, in vectors of 32 bytes and with BMI's bit instructions, where the
 // wide way is compiled in (unit/vector_unit.hpp) and the processor has them
-// (AVX2 and BMI on x86-64: wide_index_at_hand tells; elsewhere it is the
+// (AVX2, BMI and POPCNT on x86-64: wide_index_at_hand tells; elsewhere it is the
 // narrow way). index_lines takes the wide way where it is at hand, chosen
 // once at start-up.
 int index_lines_narrow(const unsigned char* p, const unsigned char* e, std::uint32_t* ends,
