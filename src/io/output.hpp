@@ -18,7 +18,10 @@ struct output {
     int err = 0;          // errno of the first failed write, 0 while none failed
     std::size_t size = 0; // bytes held in buf
     write_fn write = io_write_some;
-    char buf[1 << 16]{};
+    // 128 KiB: some 1400 answers a write, so that the writes' own cost is
+    // small beside theirs, and few enough bytes to stay in the processor's
+    // second-level cache as the answers are stored into it.
+    char buf[1 << 17]{};
 };
 
 // room returns a place for at least n bytes (n <= sizeof buf), writing out
