@@ -41,7 +41,7 @@ namespace ctof::detail {
 // compiled for AVX2 too.
 [[gnu::target("avx2")]] inline void batch_lanes_avx2(const float* in, float* out,
                                                      std::size_t n) noexcept {
-    binary64_span(in, out, n, [](float c) { return binary64(c); });
+    batch_lanes(in, out, n);
 }
 
 // avx2_at_hand tells whether the processor has AVX2 and its system keeps
