@@ -64,7 +64,8 @@ void general_lanes(std::span<const float> in, std::span<float> out) {
 #endif
 #ifdef CTOF_LANES_AVX2
 // The same lanes compiled for AVX2, as the batch call takes them where the
-// processor has it.
+// processor has it. Written out, not a call of general_lanes: Clang's
+// flatten inlines one level, and would call the baseline's lanes.
 [[gnu::target("avx2"), gnu::flatten]] void general_lanes_avx2(std::span<const float> in,
                                                               std::span<float> out) {
     for (std::size_t i = 0; i + detail::lane_count <= in.size(); i += detail::lane_count)
