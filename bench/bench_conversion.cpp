@@ -95,7 +95,18 @@ void run(benchmark::State& state, const std::vector<float>& in, Convert convert)
 // is not inlined, as a function of a library would be. Each variant is its
 // own function, so that run is instantiated for it and calls nothing
 // through a pointer.
-[[gnu::noinline]] float to_fahrenheit_call(float c) {
+//
+// Both wrappers, this one and x87_fahrenheit_call, start a 64-byte line of
+// code, so that the ratio compares the code and not where the linker
+// happened to put each: a function that starts late in a line can take one
+// more line to fetch on its straight path. Build with -DCALL_OFFSET=N (16,
+// 32 or 48) to start both N bytes into a line instead.
+#ifndef CALL_OFFSET
+#define CALL_OFFSET 0
+#endif
+#define CALL_PLACEMENT                                                                             \
+    gnu::noinline, gnu::aligned(64), gnu::patchable_function_entry(CALL_OFFSET, CALL_OFFSET)
+[[CALL_PLACEMENT]] float to_fahrenheit_call(float c) {
     return to_fahrenheit(c);
 }
 
@@ -162,7 +173,7 @@ BENCHMARK(scalar_call_ordinary)->Apply(each_mode);
 BENCHMARK(scalar_call_random_bits)->Apply(each_mode);
 
 #if LDBL_MANT_DIG == 64
-[[gnu::noinline]] float x87_fahrenheit_call(float c) {
+[[CALL_PLACEMENT]] float x87_fahrenheit_call(float c) {
     return x87_fahrenheit(c);
 }
 
