@@ -16,8 +16,18 @@
 // instructions a call, run it under callgrind with
 // --toggle-collect='ctof::format_fixed6*' and one set's filter, and divide by
 // the calls that callgrind counts.
+//
+// The answers' lanes (answers/answer_lanes) are timed on the typical set's
+// values of their road, a block at a time as the program writes them, each
+// way apart:
+// answers/one (format_common's way, value by value), answers/narrow and
+// answers/wide (skipped where the processor lacks the wide unit).
 
+#include "answers/answer_lanes.hpp"
+#include "answers/answers.hpp"
 #include "answers/format_fixed6.hpp"
+#include "text/reader.hpp"
+#include "unit/vector_unit.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -128,6 +138,48 @@ void fixed6(benchmark::State& state, const std::vector<float>& (*inputs)()) {
 void to_chars_double(benchmark::State& state, const std::vector<float>& (*inputs)()) {
     run<with_to_chars>(state, inputs);
 }
+
+using common_way = const float* (*)(char*&, const float*, const float*) noexcept;
+
+// The typical set less its values below 1/2 in magnitude, which the lanes
+// leave to format_fixed6: every value on the lanes' road.
+const std::vector<float>& common() {
+    static const std::vector<float> in = [] {
+        std::vector<float> v;
+        for (float f : typical())
+            if (std::fabs(f) >= 0.5f)
+                v.push_back(f);
+        return v;
+    }();
+    return in;
+}
+
+// answers writes the common set's answers a block at a time into one
+// block's room, as write_answers does, the result text standing before it.
+void answers(benchmark::State& state, common_way way) {
+    if (way == put_common_wide && !wide_lanes_at_hand()) {
+        state.SkipWithError("no wide unit on this processor");
+        return;
+    }
+    const std::vector<float>& in = common();
+    static char room[result.size() + block_max * answer_max];
+    const std::size_t blocks = in.size() / block_max;
+    for (auto _ : state) {
+        for (std::size_t b = 0; b < blocks; ++b) {
+            char* p = room + result.size();
+            const float* f = in.data() + b * block_max;
+            const float* stop = way(p, f, f + block_max);
+            benchmark::DoNotOptimize(stop);
+            benchmark::DoNotOptimize(p);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(blocks * block_max));
+}
+
+BENCHMARK_CAPTURE(answers, one, put_common_one);
+BENCHMARK_CAPTURE(answers, narrow, put_common_narrow);
+BENCHMARK_CAPTURE(answers, wide, put_common_wide);
 
 BENCHMARK_CAPTURE(fixed6, typical, typical);
 BENCHMARK_CAPTURE(to_chars_double, typical, typical);

@@ -378,7 +378,12 @@ const float* put_common_narrow(char*& p, const float* f, const float* last) noex
 #if CTOF_WIDE_WAY
 CTOF_WIDE_TARGET const float* put_common_wide(char*& p, const float* f,
                                               const float* last) noexcept {
-    return put_common_with<wide>(p, f, last);
+    const float* stop = put_common_with<wide>(p, f, last);
+    // The 32-byte registers' upper halves cleared on the way out, as GCC 12
+    // does not here: the SSE code that runs next (the rest of the program is
+    // compiled for SSE2 alone) may run slower while they are in use.
+    __builtin_ia32_vzeroupper();
+    return stop;
 }
 #else
 const float* put_common_wide(char*& p, const float* f, const float* last) noexcept {
