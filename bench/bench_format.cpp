@@ -19,9 +19,9 @@
 //
 // The answers' lanes (answers/answer_lanes) are timed on the typical set's
 // values of their road, a block at a time as the program writes them, each
-// way apart:
-// answers/one (format_common's way, value by value), answers/narrow and
-// answers/wide (skipped where the processor lacks the wide unit).
+// way apart: answers/one (format_common's way, value by value),
+// answers/narrow and answers/wide (skipped where the processor lacks the
+// wide unit).
 
 #include "answers/answer_lanes.hpp"
 #include "answers/answers.hpp"
